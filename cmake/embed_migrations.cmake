@@ -1,0 +1,15 @@
+# Writes OUT: a C++ table of the migration files in DIR ("NNNN_name.sql"),
+# sorted by version.
+file(GLOB files "${DIR}/*.sql")
+list(SORT files)
+set(body "// Generated from server/migrations; do not edit.\n#include \"db/migrations_table.hpp\"\n\nnamespace korvex::db {\n\nconst std::vector<MigrationFile>& migrations() {\n    static const std::vector<MigrationFile> table = {\n")
+foreach(f IN LISTS files)
+  get_filename_component(name "${f}" NAME_WE)
+  string(REGEX MATCH "^([0-9]+)_" _ "${name}")
+  math(EXPR version "${CMAKE_MATCH_1}")
+  file(READ "${f}" sql)
+  string(APPEND body "        {${version}, \"${name}\", R\"kvxsql(${sql})kvxsql\"},\n")
+endforeach()
+string(APPEND body "    };\n    return table;\n}\n\n}  // namespace korvex::db\n")
+file(WRITE "${OUT}.tmp" "${body}")
+configure_file("${OUT}.tmp" "${OUT}" COPYONLY)

@@ -1,0 +1,114 @@
+// Runs against SQLite always, and against PostgreSQL when KORVEX_TEST_PG_URL
+// names a throw-away database.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "db/database.hpp"
+
+using namespace korvex::db;
+namespace fs = std::filesystem;
+
+namespace korvex::db {
+std::string toPostgresPlaceholders(std::string_view sql);
+}
+
+class DatabaseTest : public ::testing::TestWithParam<Dialect> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Dialect::Postgres) {
+            const char* url = std::getenv("KORVEX_TEST_PG_URL");
+            if (!url || !*url) GTEST_SKIP() << "KORVEX_TEST_PG_URL not set";
+            db = openPostgres(url, 4);
+            db->withConnection([](Connection& c) {
+                c.execScript("DROP SCHEMA public CASCADE; CREATE SCHEMA public;");
+            });
+        } else {
+            dir = fs::temp_directory_path() / ("korvex-db-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            db = openSqlite((dir / "t.db").string(), 4);
+        }
+        migrate(*db);
+        db->exec("CREATE TABLE t (id " + std::string(GetParam() == Dialect::Postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT") +
+                 ", name TEXT NOT NULL UNIQUE, amount BIGINT)");
+    }
+    void TearDown() override {
+        db.reset();
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    std::unique_ptr<Database> db;
+    fs::path dir;
+};
+
+TEST_P(DatabaseTest, migrationsAreAppliedOnce) {
+    int v = schemaVersion(*db);
+    EXPECT_GE(v, 1);
+    EXPECT_EQ(migrate(*db), v);
+    auto r = db->query("SELECT COUNT(*) FROM schema_migrations");
+    EXPECT_EQ(r.rows[0].getInt(0), v);
+}
+
+TEST_P(DatabaseTest, bindsValuesNeverSplicesThem) {
+    const std::string hostile = "x'); DROP TABLE t; -- ? $1 \"q\"";
+    int64_t id = 0;
+    db->withConnection([&](Connection& c) {
+        id = c.insert("INSERT INTO t (name, amount) VALUES (?, ?)", {hostile, int64_t{-123456789012}});
+    });
+    EXPECT_GT(id, 0);
+    auto r = db->query("SELECT id, name, amount FROM t WHERE name = ? AND '?' = '?'", {hostile});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].getInt("id"), id);
+    EXPECT_EQ(r.rows[0].getString("name"), hostile);
+    EXPECT_EQ(r.rows[0].getInt("amount"), -123456789012);
+    EXPECT_TRUE(db->query("SELECT amount FROM t WHERE name = ?", {std::string("nobody")}).empty());
+    auto n = db->query("SELECT NULL AS n");
+    EXPECT_TRUE(n.rows[0].isNull(0));
+}
+
+TEST_P(DatabaseTest, transactionRollsBackOnThrowAndReportsUniqueViolations) {
+    EXPECT_THROW(db->transaction([](Connection& c) {
+        c.exec("INSERT INTO t (name) VALUES (?)", {std::string("a")});
+        throw std::runtime_error("abort");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(db->query("SELECT COUNT(*) FROM t").rows[0].getInt(0), 0);
+
+    db->exec("INSERT INTO t (name) VALUES (?)", {std::string("a")});
+    try {
+        db->exec("INSERT INTO t (name) VALUES (?)", {std::string("a")});
+        FAIL() << "duplicate accepted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.code();
+        EXPECT_NE(e.statement().find("INSERT INTO t"), std::string::npos);
+    }
+    // The connection that failed is still usable.
+    EXPECT_EQ(db->query("SELECT COUNT(*) FROM t").rows[0].getInt(0), 1);
+}
+
+TEST_P(DatabaseTest, concurrentWritersLoseNothing) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 25; ++i) {
+                db->transaction([&](Connection& c) {
+                    c.exec("INSERT INTO t (name, amount) VALUES (?, ?)",
+                           {"w" + std::to_string(t) + "-" + std::to_string(i), int64_t{1}});
+                });
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(db->query("SELECT SUM(amount) FROM t").rows[0].getInt(0), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseTest, ::testing::Values(Dialect::Sqlite, Dialect::Postgres),
+                         [](const auto& info) { return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres"; });
+
+TEST(PostgresPlaceholders, skipQuotedText) {
+    EXPECT_EQ(toPostgresPlaceholders("SELECT ? , '?', \"a?\", ?"), "SELECT $1 , '?', \"a?\", $2");
+    EXPECT_EQ(toPostgresPlaceholders("x = 'it''s ?' AND y = ?"), "x = 'it''s ?' AND y = $1");
+}
