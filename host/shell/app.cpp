@@ -1,0 +1,160 @@
+#include "app.h"
+
+#include <QFile>
+#include <QWebChannel>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "app_identity.h"
+#include "bridge.h"
+#include "client_files.h"
+#include "commands.h"
+#include "logging.h"
+#include "main_window.h"
+
+namespace korvex::host {
+
+namespace {
+
+QString originOf(const QUrl& url) {
+    if (!url.isValid() || url.host().isEmpty()) return {};
+    QString origin = url.scheme() + QStringLiteral("://") + url.host();
+    if (url.port() != -1) origin += QLatin1Char(':') + QString::number(url.port());
+    return origin;
+}
+
+QString readResource(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QString jsString(const QString& s) {
+    return QString::fromStdString(Json(s.toStdString()).dump());
+}
+
+// The page of the main window: lets the bridge reach only pages of the
+// trusted origin and hands new-window links to the external-address opener.
+class HostPage : public QWebEnginePage {
+public:
+    HostPage(QWebEngineProfile* profile, QString trustedOrigin, QWebChannel* channel,
+             QObject* parent)
+        : QWebEnginePage(profile, parent),
+          trustedOrigin_(std::move(trustedOrigin)),
+          channel_(channel) {
+        connect(this, &QWebEnginePage::newWindowRequested, this,
+                [](QWebEngineNewWindowRequest& request) {
+                    openExternalAddress(request.requestedUrl().toString(QUrl::FullyEncoded));
+                });
+        connect(this, &QWebEnginePage::urlChanged, this,
+                [this](const QUrl& url) { gateChannel(url); });
+    }
+
+    bool isTrusted(const QUrl& url) const { return originOf(url) == trustedOrigin_; }
+    bool showsTrustedPage() const { return isTrusted(url()); }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (isMainFrame) gateChannel(url);
+        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    }
+
+private:
+    void gateChannel(const QUrl& url) {
+        QWebChannel* wanted = isTrusted(url) ? channel_ : nullptr;
+        if (webChannel() != wanted) setWebChannel(wanted);
+    }
+
+    QString trustedOrigin_;
+    QWebChannel* channel_;
+};
+
+}  // namespace
+
+HostOptions hostOptionsFrom(std::vector<std::string> launchArgs) {
+    HostOptions options;
+    const QByteArray envUrl = qgetenv("KORVEX_DEV_URL");
+    bool dev = !envUrl.isEmpty();
+    for (size_t i = 1; i < launchArgs.size(); ++i) {
+        if (launchArgs[i] == "--dev") dev = true;
+    }
+    if (dev) {
+        options.devUrl = envUrl.isEmpty()
+                             ? QUrl(QStringLiteral("http://localhost:%1/")
+                                        .arg(identity::kDevServerPort))
+                             : QUrl(QString::fromUtf8(envUrl));
+    }
+    options.launchArgs = std::move(launchArgs);
+    return options;
+}
+
+struct HostApp::Impl {
+    HostOptions options;
+    QString trustedOrigin;
+    HostCommands commands;
+    QWebEngineProfile* profile = nullptr;
+    QWebChannel* channel = nullptr;
+    HostBridge* bridge = nullptr;
+    HostPage* page = nullptr;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Impl(HostOptions o) : options(std::move(o)), commands(options.launchArgs) {}
+};
+
+HostApp::HostApp(HostOptions options, QObject* parent)
+    : QObject(parent), d_(std::make_unique<Impl>(std::move(options))) {
+    const bool dev = !d_->options.devUrl.isEmpty();
+    d_->trustedOrigin = dev ? originOf(d_->options.devUrl)
+                            : QString::fromLatin1(identity::kAppOrigin);
+
+    d_->profile = new QWebEngineProfile(QStringLiteral("korvex-finance"), this);
+    d_->profile->installUrlSchemeHandler(identity::kAppScheme, new ClientFileHandler(this));
+
+    d_->window = std::make_unique<MainWindow>();
+    d_->channel = new QWebChannel(this);
+    d_->page = new HostPage(d_->profile, d_->trustedOrigin, d_->channel, d_->window->view());
+    HostPage* page = d_->page;
+    d_->bridge = new HostBridge(
+        d_->commands, [] { return Json(nullptr); },
+        [page] { return page->showsTrustedPage(); }, this);
+    d_->channel->registerObject(QStringLiteral("korvexBridge"), d_->bridge);
+
+    QString bootstrap = readResource(QStringLiteral(":/korvex/bridge_bootstrap.js"));
+    bootstrap.replace(QStringLiteral("'@KORVEX_TRUSTED_ORIGIN@'"), jsString(d_->trustedOrigin));
+    bootstrap.replace(QStringLiteral("@KORVEX_APP_SCHEME@"), QLatin1String(identity::kAppScheme));
+    bootstrap.replace(QStringLiteral("'@KORVEX_DEEP_LINK_EVENT@'"),
+                      jsString(QStringLiteral("deep-link-opened")));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("korvex-bridge"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                         QStringLiteral("\n") + bootstrap);
+    page->scripts().insert(script);
+    d_->window->view()->setPage(page);
+}
+
+HostApp::~HostApp() {
+    // The page must go before its profile.
+    if (d_->window) d_->window->view()->setPage(nullptr);
+    delete d_->page;
+    d_->window.reset();
+}
+
+bool HostApp::start(QString* error) {
+    const QUrl startUrl = d_->options.devUrl.isEmpty()
+                              ? QUrl(QString::fromLatin1(identity::kAppOrigin) +
+                                     QLatin1String(identity::kStartPath))
+                              : d_->options.devUrl;
+    d_->page->load(startUrl);
+    if (!d_->window->startUp(error)) return false;
+    qCInfo(lcStartup).noquote() << "started, page" << startUrl.toString();
+    return true;
+}
+
+}  // namespace korvex::host
