@@ -51,7 +51,8 @@ struct Args {
 };
 
 const std::map<std::string, std::vector<std::string>> kKnown = {
-    {"serve", {"data", "db", "listen", "static", "tls-cert", "tls-key", "cors-origin", "workers", "quiet"}},
+    {"serve",
+     {"data", "db", "listen", "static", "tls-cert", "tls-key", "cors-origin", "workers", "quiet"}},
     {"demo", {"data", "db", "password", "scale"}},
     {"migrate", {"data", "db"}},
 };
@@ -128,7 +129,8 @@ int cmdServe(const Args& a) {
         auto colon = listen->rfind(':');
         if (colon == std::string::npos) usageError("--listen takes HOST:PORT");
         cfg.host = listen->substr(0, colon);
-        if (cfg.host.size() > 2 && cfg.host.front() == '[') cfg.host = cfg.host.substr(1, cfg.host.size() - 2);
+        if (cfg.host.size() > 2 && cfg.host.front() == '[')
+            cfg.host = cfg.host.substr(1, cfg.host.size() - 2);
         cfg.port = static_cast<uint16_t>(parseInt(listen->substr(colon + 1), "port", 0, 65535));
     }
     if (auto dir = a.get("static")) {
@@ -153,8 +155,10 @@ int cmdServe(const Args& a) {
     uint16_t port = server.start();
     std::string scheme = cfg.tlsCertFile.empty() ? "http" : "https";
     std::string host = cfg.host.find(':') != std::string::npos ? "[" + cfg.host + "]" : cfg.host;
-    log::info("schema version ", version, ", ", app.db.dialect() == db::Dialect::Sqlite ? "SQLite" : "PostgreSQL");
-    std::cout << "korvex-server listening on " << scheme << "://" << host << ":" << port << std::endl;
+    log::info("schema version ", version, ", ",
+              app.db.dialect() == db::Dialect::Sqlite ? "SQLite" : "PostgreSQL");
+    std::cout << "korvex-server listening on " << scheme << "://" << host << ":" << port
+              << std::endl;
     server.waitForShutdown();
     log::info("stopped");
     return 0;
@@ -171,7 +175,8 @@ int cmdDemo(const Args& a) {
     if (auto s = a.get("scale")) opts.scale = parseInt(*s, "--scale", 1, 10000);
     auto r = demo::load(*dbPtr, opts);
     if (!r.created) {
-        std::cout << "demo enterprise \"" << demo::kCompany << "\" is already loaded; nothing changed\n";
+        std::cout << "demo enterprise \"" << demo::kCompany
+                  << "\" is already loaded; nothing changed\n";
         return 0;
     }
     std::cout << "demo enterprise \"" << demo::kCompany << "\" loaded\n"

@@ -21,7 +21,9 @@ struct App {
 };
 
 // Each module adds its routes under /api/v1.
-namespace platform { void registerRoutes(http::Router& router, App& app); }
+namespace platform {
+void registerRoutes(http::Router& router, App& app);
+}
 
 void registerAllRoutes(http::Router& router, App& app);
 

@@ -1,4 +1,6 @@
 // The real server on a free loopback port over a fresh SQLite file.
+#include "app/app.hpp"
+
 #include <gtest/gtest.h>
 
 #include <boost/asio.hpp>
@@ -6,7 +8,6 @@
 #include <boost/beast/http.hpp>
 #include <filesystem>
 
-#include "app/app.hpp"
 #include "demo/demo.hpp"
 #include "http/server.hpp"
 #include "modules/auth/password.hpp"
@@ -23,8 +24,8 @@ struct Reply {
     std::string allowOrigin;
 };
 
-Reply call(uint16_t port, bhttp::verb verb, const std::string& target, const std::string& origin = "",
-           const std::string& body = "") {
+Reply call(uint16_t port, bhttp::verb verb, const std::string& target,
+           const std::string& origin = "", const std::string& body = "") {
     boost::asio::io_context ioc;
     boost::beast::tcp_stream stream(ioc);
     stream.connect({boost::asio::ip::make_address("127.0.0.1"), port});
@@ -39,13 +40,14 @@ Reply call(uint16_t port, bhttp::verb verb, const std::string& target, const std
     parser.body_limit(1 << 20);
     bhttp::read(stream, buf, parser);
     auto res = parser.release();
-    return {res.result_int(), res.body(), std::string(res[bhttp::field::access_control_allow_origin])};
+    return {res.result_int(), res.body(),
+            std::string(res[bhttp::field::access_control_allow_origin])};
 }
 
 }  // namespace
 
 class ServerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("korvex-app-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -86,7 +88,8 @@ TEST_F(ServerTest, healthAnswersFromTheDatabase) {
 TEST_F(ServerTest, corsOnlyForConfiguredOrigins) {
     EXPECT_EQ(call(port, bhttp::verb::get, "/api/v1/health", "korvex-app://finance").allowOrigin,
               "korvex-app://finance");
-    EXPECT_EQ(call(port, bhttp::verb::get, "/api/v1/health", "https://evil.example").allowOrigin, "");
+    EXPECT_EQ(call(port, bhttp::verb::get, "/api/v1/health", "https://evil.example").allowOrigin,
+              "");
     auto pre = call(port, bhttp::verb::options, "/api/v1/health", "korvex-app://finance");
     EXPECT_EQ(pre.status, 204u);
 }

@@ -9,8 +9,12 @@ namespace korvex::log {
 static std::atomic<int> g_level{static_cast<int>(Level::Info)};
 static std::mutex g_mutex;
 
-void setLevel(Level level) { g_level = static_cast<int>(level); }
-bool enabled(Level level) { return static_cast<int>(level) >= g_level.load(); }
+void setLevel(Level level) {
+    g_level = static_cast<int>(level);
+}
+bool enabled(Level level) {
+    return static_cast<int>(level) >= g_level.load();
+}
 
 void write(Level level, const std::string& line) {
     static const char* names[] = {"debug", "info", "warn", "error"};

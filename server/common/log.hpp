@@ -23,12 +23,20 @@ void emit(Level level, Args&&... args) {
 }
 
 template <typename... Args>
-void info(Args&&... args) { emit(Level::Info, std::forward<Args>(args)...); }
+void info(Args&&... args) {
+    emit(Level::Info, std::forward<Args>(args)...);
+}
 template <typename... Args>
-void warn(Args&&... args) { emit(Level::Warn, std::forward<Args>(args)...); }
+void warn(Args&&... args) {
+    emit(Level::Warn, std::forward<Args>(args)...);
+}
 template <typename... Args>
-void error(Args&&... args) { emit(Level::Error, std::forward<Args>(args)...); }
+void error(Args&&... args) {
+    emit(Level::Error, std::forward<Args>(args)...);
+}
 template <typename... Args>
-void debug(Args&&... args) { emit(Level::Debug, std::forward<Args>(args)...); }
+void debug(Args&&... args) {
+    emit(Level::Debug, std::forward<Args>(args)...);
+}
 
 }  // namespace korvex::log

@@ -20,26 +20,30 @@ namespace korvex::db {
 enum class Dialect { Sqlite, Postgres };
 
 using Value = std::variant<std::monostate, int64_t, double, std::string>;
-inline Value null() { return std::monostate{}; }
+inline Value null() {
+    return std::monostate{};
+}
 
 // A failed statement. Carries the statement text and the driver's code
 // (SQLite extended result code or PostgreSQL SQLSTATE).
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(std::string message, std::string statement, std::string code)
-        : std::runtime_error(std::move(message)), statement_(std::move(statement)), code_(std::move(code)) {}
+        : std::runtime_error(std::move(message)),
+          statement_(std::move(statement)),
+          code_(std::move(code)) {}
     const std::string& statement() const { return statement_; }
     const std::string& code() const { return code_; }
     // A unique or primary-key constraint refused the row.
     bool isUniqueViolation() const;
 
-private:
+  private:
     std::string statement_;
     std::string code_;
 };
 
 class Row {
-public:
+  public:
     using Columns = std::shared_ptr<const std::vector<std::string>>;
     Row(Columns columns, std::vector<Value> values)
         : columns_(std::move(columns)), values_(std::move(values)) {}
@@ -48,7 +52,9 @@ public:
     int64_t getInt(size_t i) const;
     double getDouble(size_t i) const;
     std::string getString(size_t i) const;
-    std::optional<int64_t> optInt(size_t i) const { return isNull(i) ? std::nullopt : std::optional(getInt(i)); }
+    std::optional<int64_t> optInt(size_t i) const {
+        return isNull(i) ? std::nullopt : std::optional(getInt(i));
+    }
     std::optional<std::string> optString(size_t i) const {
         return isNull(i) ? std::nullopt : std::optional(getString(i));
     }
@@ -58,7 +64,7 @@ public:
     std::string getString(std::string_view c) const { return getString(indexOf(c)); }
     bool isNull(std::string_view c) const { return isNull(indexOf(c)); }
 
-private:
+  private:
     Columns columns_;
     std::vector<Value> values_;
 };
@@ -71,7 +77,7 @@ struct Result {
 };
 
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     virtual Dialect dialect() const = 0;
     virtual Result query(std::string_view sql, const std::vector<Value>& params = {}) = 0;
@@ -89,8 +95,7 @@ public:
 
 // A pool of connections. Thread-safe.
 class Database {
-public:
-
+  public:
     virtual ~Database() = default;
     virtual Dialect dialect() const = 0;
     // Runs fn on a connection of the pool (waiting for one if all are busy).

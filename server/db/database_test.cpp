@@ -1,12 +1,12 @@
 // Runs against SQLite always, and against PostgreSQL when KORVEX_TEST_PG_URL
 // names a throw-away database.
+#include "db/database.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
-
-#include "db/database.hpp"
 
 using namespace korvex::db;
 namespace fs = std::filesystem;
@@ -16,7 +16,7 @@ std::string toPostgresPlaceholders(std::string_view sql);
 }
 
 class DatabaseTest : public ::testing::TestWithParam<Dialect> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam() == Dialect::Postgres) {
             const char* url = std::getenv("KORVEX_TEST_PG_URL");
@@ -26,14 +26,18 @@ protected:
                 c.execScript("DROP SCHEMA public CASCADE; CREATE SCHEMA public;");
             });
         } else {
-            dir = fs::temp_directory_path() / ("korvex-db-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            dir = fs::temp_directory_path() /
+                  ("korvex-db-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
             fs::remove_all(dir);
             fs::create_directories(dir);
             db = openSqlite((dir / "t.db").string(), 4);
         }
         migrate(*db);
-        db->exec("CREATE TABLE t (id " + std::string(GetParam() == Dialect::Postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT") +
+        db->exec("CREATE TABLE t (id " +
+                 std::string(GetParam() == Dialect::Postgres
+                                 ? "BIGSERIAL PRIMARY KEY"
+                                 : "INTEGER PRIMARY KEY AUTOINCREMENT") +
                  ", name TEXT NOT NULL UNIQUE, amount BIGINT)");
     }
     void TearDown() override {
@@ -56,7 +60,8 @@ TEST_P(DatabaseTest, bindsValuesNeverSplicesThem) {
     const std::string hostile = "x'); DROP TABLE t; -- ? $1 \"q\"";
     int64_t id = 0;
     db->withConnection([&](Connection& c) {
-        id = c.insert("INSERT INTO t (name, amount) VALUES (?, ?)", {hostile, int64_t{-123456789012}});
+        id = c.insert("INSERT INTO t (name, amount) VALUES (?, ?)",
+                      {hostile, int64_t{-123456789012}});
     });
     EXPECT_GT(id, 0);
     auto r = db->query("SELECT id, name, amount FROM t WHERE name = ? AND '?' = '?'", {hostile});
@@ -105,8 +110,11 @@ TEST_P(DatabaseTest, concurrentWritersLoseNothing) {
     EXPECT_EQ(db->query("SELECT SUM(amount) FROM t").rows[0].getInt(0), 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseTest, ::testing::Values(Dialect::Sqlite, Dialect::Postgres),
-                         [](const auto& info) { return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres"; });
+INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseTest,
+                         ::testing::Values(Dialect::Sqlite, Dialect::Postgres),
+                         [](const auto& info) {
+                             return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres";
+                         });
 
 TEST(PostgresPlaceholders, skipQuotedText) {
     EXPECT_EQ(toPostgresPlaceholders("SELECT ? , '?', \"a?\", ?"), "SELECT $1 , '?', \"a?\", $2");

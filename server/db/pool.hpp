@@ -9,7 +9,7 @@
 namespace korvex::db {
 
 class PooledDatabase : public Database {
-public:
+  public:
     using Factory = std::function<std::unique_ptr<Connection>()>;
     PooledDatabase(Dialect dialect, Factory factory, unsigned size)
         : dialect_(dialect), factory_(std::move(factory)), capacity_(size ? size : 1) {
@@ -34,7 +34,7 @@ public:
         release(std::move(conn), false);
     }
 
-private:
+  private:
     std::unique_ptr<Connection> acquire() {
         std::unique_lock lock(mutex_);
         for (;;) {

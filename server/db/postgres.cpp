@@ -33,7 +33,7 @@ std::string toPostgresPlaceholders(std::string_view sql) {
 namespace {
 
 class PgConnection : public Connection {
-public:
+  public:
     explicit PgConnection(const std::string& url) {
         conn_ = PQconnectdb(url.c_str());
         if (PQstatus(conn_) != CONNECTION_OK) {
@@ -42,7 +42,8 @@ public:
             conn_ = nullptr;
             throw DbError("cannot connect to PostgreSQL: " + msg, "", "connection");
         }
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
         exec("SET client_min_messages = warning", {});
     }
     ~PgConnection() override {
@@ -73,15 +74,23 @@ public:
                 const char* v = PQgetvalue(res, row, i);
                 int len = PQgetlength(res, row, i);
                 switch (types[i]) {
-                    case 20: case 21: case 23: {  // int8, int2, int4
+                    case 20:
+                    case 21:
+                    case 23: {  // int8, int2, int4
                         int64_t x = 0;
                         std::from_chars(v, v + len, x);
                         values.emplace_back(x);
                         break;
                     }
-                    case 16: values.emplace_back(static_cast<int64_t>(v[0] == 't')); break;  // bool
-                    case 700: case 701: values.emplace_back(std::strtod(v, nullptr)); break;
-                    default: values.emplace_back(std::string(v, static_cast<size_t>(len)));
+                    case 16:
+                        values.emplace_back(static_cast<int64_t>(v[0] == 't'));
+                        break;  // bool
+                    case 700:
+                    case 701:
+                        values.emplace_back(std::strtod(v, nullptr));
+                        break;
+                    default:
+                        values.emplace_back(std::string(v, static_cast<size_t>(len)));
                 }
             }
             r.rows.emplace_back(cols, std::move(values));
@@ -119,7 +128,7 @@ public:
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK", {});
     }
 
-private:
+  private:
     PGresult* run(std::string_view sql, const std::vector<Value>& params) {
         std::string text = toPostgresPlaceholders(sql);
         std::vector<std::string> storage(params.size());
@@ -127,12 +136,14 @@ private:
         for (size_t i = 0; i < params.size(); ++i) {
             const Value& v = params[i];
             if (std::holds_alternative<std::monostate>(v)) continue;
-            if (auto p = std::get_if<int64_t>(&v)) storage[i] = std::to_string(*p);
+            if (auto p = std::get_if<int64_t>(&v))
+                storage[i] = std::to_string(*p);
             else if (auto p = std::get_if<double>(&v)) {
                 char buf[64];
                 auto [end, ec] = std::to_chars(buf, buf + sizeof buf, *p);
                 storage[i].assign(buf, end);
-            } else storage[i] = std::get<std::string>(v);
+            } else
+                storage[i] = std::get<std::string>(v);
             values[i] = storage[i].c_str();
         }
         PGresult* res = PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), nullptr,
@@ -145,7 +156,8 @@ private:
         auto status = PQresultStatus(res);
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
-        std::string code = state ? state : (PQstatus(conn_) == CONNECTION_OK ? "unknown" : "connection");
+        std::string code =
+            state ? state : (PQstatus(conn_) == CONNECTION_OK ? "unknown" : "connection");
         std::string msg = res ? PQresultErrorMessage(res) : PQerrorMessage(conn_);
         if (res) PQclear(res);
         throw DbError(msg, sql, code);

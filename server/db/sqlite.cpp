@@ -11,10 +11,11 @@ namespace korvex::db {
 namespace {
 
 class SqliteConnection : public Connection {
-public:
+  public:
     explicit SqliteConnection(const std::string& path) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
         if (rc != SQLITE_OK) {
             std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
@@ -47,9 +48,15 @@ public:
             values.reserve(ncol);
             for (int i = 0; i < ncol; ++i) {
                 switch (sqlite3_column_type(st, i)) {
-                    case SQLITE_NULL: values.emplace_back(std::monostate{}); break;
-                    case SQLITE_INTEGER: values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(st, i))); break;
-                    case SQLITE_FLOAT: values.emplace_back(sqlite3_column_double(st, i)); break;
+                    case SQLITE_NULL:
+                        values.emplace_back(std::monostate{});
+                        break;
+                    case SQLITE_INTEGER:
+                        values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(st, i)));
+                        break;
+                    case SQLITE_FLOAT:
+                        values.emplace_back(sqlite3_column_double(st, i));
+                        break;
                     default: {
                         auto p = static_cast<const char*>(sqlite3_column_blob(st, i));
                         int n = sqlite3_column_bytes(st, i);
@@ -97,13 +104,14 @@ public:
         if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK", {});
     }
 
-private:
+  private:
     sqlite3_stmt* prepare(std::string_view sql) {
         std::string key(sql);
         auto it = cache_.find(key);
         if (it != cache_.end()) return it->second;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, key.data(), static_cast<int>(key.size()), &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, key.data(), static_cast<int>(key.size()), &st, nullptr) !=
+            SQLITE_OK)
             throw DbError(sqlite3_errmsg(db_), key, std::to_string(sqlite3_extended_errcode(db_)));
         if (cache_.size() > 512) {
             for (auto& [s, old] : cache_) sqlite3_finalize(old);
@@ -120,12 +128,16 @@ private:
         for (size_t i = 0; i < params.size(); ++i) {
             int idx = static_cast<int>(i) + 1, rc = SQLITE_OK;
             const Value& v = params[i];
-            if (std::holds_alternative<std::monostate>(v)) rc = sqlite3_bind_null(st, idx);
-            else if (auto p = std::get_if<int64_t>(&v)) rc = sqlite3_bind_int64(st, idx, *p);
-            else if (auto p = std::get_if<double>(&v)) rc = sqlite3_bind_double(st, idx, *p);
+            if (std::holds_alternative<std::monostate>(v))
+                rc = sqlite3_bind_null(st, idx);
+            else if (auto p = std::get_if<int64_t>(&v))
+                rc = sqlite3_bind_int64(st, idx, *p);
+            else if (auto p = std::get_if<double>(&v))
+                rc = sqlite3_bind_double(st, idx, *p);
             else {
                 auto& s = std::get<std::string>(v);
-                rc = sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+                rc =
+                    sqlite3_bind_text64(st, idx, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             }
             if (rc != SQLITE_OK) fail(st, sql);
         }

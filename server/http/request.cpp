@@ -7,14 +7,22 @@ namespace korvex::http {
 
 std::string_view methodName(Method m) {
     switch (m) {
-        case Method::Get: return "GET";
-        case Method::Post: return "POST";
-        case Method::Put: return "PUT";
-        case Method::Delete: return "DELETE";
-        case Method::Patch: return "PATCH";
-        case Method::Options: return "OPTIONS";
-        case Method::Head: return "HEAD";
-        case Method::Other: return "OTHER";
+        case Method::Get:
+            return "GET";
+        case Method::Post:
+            return "POST";
+        case Method::Put:
+            return "PUT";
+        case Method::Delete:
+            return "DELETE";
+        case Method::Patch:
+            return "PATCH";
+        case Method::Options:
+            return "OPTIONS";
+        case Method::Head:
+            return "HEAD";
+        case Method::Other:
+            return "OTHER";
     }
     return "OTHER";
 }

@@ -58,7 +58,7 @@ struct Response {
 // Thrown by handlers and helpers to refuse a request; becomes
 // {"message": ..., "statusCode": ...} with the status.
 class HttpError : public std::runtime_error {
-public:
+  public:
     HttpError(unsigned status, std::string message)
         : std::runtime_error(message), status_(status) {}
     HttpError(unsigned status, std::vector<std::string> messages)
@@ -69,7 +69,7 @@ public:
     const std::vector<std::string>& messages() const { return messages_; }
     Response toResponse() const;
 
-private:
+  private:
     unsigned status_;
     std::vector<std::string> messages_;
 };

@@ -46,8 +46,7 @@ Response Router::dispatch(Request& req) const {
             std::map<std::string, std::string> params;
             if (!matchRoute(r.segments, segs, params)) continue;
             pathMatched = true;
-            if (r.method != req.method &&
-                !(req.method == Method::Head && r.method == Method::Get))
+            if (r.method != req.method && !(req.method == Method::Head && r.method == Method::Get))
                 continue;
             req.params = std::move(params);
             return r.handler(req);

@@ -13,12 +13,16 @@ namespace korvex::http {
 using Handler = std::function<Response(Request&)>;
 
 class Router {
-public:
+  public:
     void add(Method method, std::string pattern, Handler handler);
     void get(std::string pattern, Handler h) { add(Method::Get, std::move(pattern), std::move(h)); }
-    void post(std::string pattern, Handler h) { add(Method::Post, std::move(pattern), std::move(h)); }
+    void post(std::string pattern, Handler h) {
+        add(Method::Post, std::move(pattern), std::move(h));
+    }
     void put(std::string pattern, Handler h) { add(Method::Put, std::move(pattern), std::move(h)); }
-    void del(std::string pattern, Handler h) { add(Method::Delete, std::move(pattern), std::move(h)); }
+    void del(std::string pattern, Handler h) {
+        add(Method::Delete, std::move(pattern), std::move(h));
+    }
 
     // Fallback for paths no route matches (e.g. the client's static files).
     void setFallback(Handler h) { fallback_ = std::move(h); }
@@ -26,7 +30,7 @@ public:
     // Never throws: refusals and internal failures become error responses.
     Response dispatch(Request& req) const;
 
-private:
+  private:
     struct Route {
         Method method;
         std::vector<std::string> segments;

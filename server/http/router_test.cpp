@@ -1,9 +1,10 @@
+#include "http/router.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "http/router.hpp"
 #include "http/static_files.hpp"
 
 using namespace korvex::http;
@@ -50,7 +51,9 @@ TEST(Router, matchesParametersAndMethods) {
 TEST(Router, turnsRefusalsAndFailuresIntoJsonErrors) {
     Router r;
     r.get("/refuse", [](Request&) -> Response { throw HttpError(403, "没有权限"); });
-    r.get("/many", [](Request&) -> Response { throw HttpError(400, std::vector<std::string>{"a", "b"}); });
+    r.get("/many", [](Request&) -> Response {
+        throw HttpError(400, std::vector<std::string>{"a", "b"});
+    });
     r.get("/boom", [](Request&) -> Response { throw std::runtime_error("secret internals"); });
     r.get("/json", [](Request& q) { return Response::json(q.jsonBody()); });
 
@@ -69,7 +72,7 @@ TEST(Router, turnsRefusalsAndFailuresIntoJsonErrors) {
 }
 
 class StaticFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("korvex-static-" + std::to_string(::getpid()));
         fs::create_directories(root / "dist" / "assets");
@@ -98,7 +101,8 @@ TEST_F(StaticFilesTest, servesFilesAndFallsBackToStartPage) {
 }
 
 TEST_F(StaticFilesTest, neverLeavesItsRoot) {
-    for (const char* p : {"/../secret.txt", "/assets/../../secret.txt", "/..\\secret.txt", "/C:/secret.txt"}) {
+    for (const char* p :
+         {"/../secret.txt", "/assets/../../secret.txt", "/..\\secret.txt", "/C:/secret.txt"}) {
         EXPECT_EQ(get(p).body, "<html>start</html>") << p;
     }
 }

@@ -21,14 +21,22 @@ using tcp = net::ip::tcp;
 
 static Method toMethod(bhttp::verb v) {
     switch (v) {
-        case bhttp::verb::get: return Method::Get;
-        case bhttp::verb::post: return Method::Post;
-        case bhttp::verb::put: return Method::Put;
-        case bhttp::verb::delete_: return Method::Delete;
-        case bhttp::verb::patch: return Method::Patch;
-        case bhttp::verb::options: return Method::Options;
-        case bhttp::verb::head: return Method::Head;
-        default: return Method::Other;
+        case bhttp::verb::get:
+            return Method::Get;
+        case bhttp::verb::post:
+            return Method::Post;
+        case bhttp::verb::put:
+            return Method::Put;
+        case bhttp::verb::delete_:
+            return Method::Delete;
+        case bhttp::verb::patch:
+            return Method::Patch;
+        case bhttp::verb::options:
+            return Method::Options;
+        case bhttp::verb::head:
+            return Method::Head;
+        default:
+            return Method::Other;
     }
 }
 
@@ -37,7 +45,8 @@ std::optional<Response> corsPreflight(const Request& req, const std::set<std::st
     Response res = Response::noContent();
     auto origin = req.header("Origin");
     if (origin && allowed.count(*origin)) {
-        res.headers.emplace_back("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE, PATCH, OPTIONS");
+        res.headers.emplace_back("Access-Control-Allow-Methods",
+                                 "GET, POST, PUT, DELETE, PATCH, OPTIONS");
         auto asked = req.header("Access-Control-Request-Headers");
         res.headers.emplace_back("Access-Control-Allow-Headers",
                                  asked ? *asked : "Authorization, Content-Type, X-Enterprise-Id");
@@ -77,7 +86,7 @@ namespace {
 // One connection. Stream is beast::tcp_stream or an ssl_stream over it.
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
-public:
+  public:
     Session(Stream&& stream, Server::Impl& srv, std::string remote)
         : stream_(std::move(stream)), srv_(srv), remote_(std::move(remote)) {}
 
@@ -85,7 +94,8 @@ public:
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
             doRead();
         } else {
-            beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(srv_.config.readTimeoutSeconds));
+            beast::get_lowest_layer(stream_).expires_after(
+                std::chrono::seconds(srv_.config.readTimeoutSeconds));
             stream_.async_handshake(ssl::stream_base::server,
                                     [self = this->shared_from_this()](beast::error_code ec) {
                                         if (!ec) self->doRead();
@@ -93,12 +103,13 @@ public:
         }
     }
 
-private:
+  private:
     void doRead() {
         parser_.emplace();
         parser_->body_limit(srv_.config.maxBodyBytes);
         parser_->header_limit(64 * 1024);
-        beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(srv_.config.readTimeoutSeconds));
+        beast::get_lowest_layer(stream_).expires_after(
+            std::chrono::seconds(srv_.config.readTimeoutSeconds));
         bhttp::async_read(stream_, buffer_, *parser_,
                           [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
                               self->onRead(ec);
@@ -115,8 +126,8 @@ private:
             // A malformed request gets a plain 400 before the connection closes.
             if (ec.category() == bhttp::make_error_code(bhttp::error::bad_target).category() &&
                 ec != bhttp::error::partial_message) {
-                return write(Response::error(400, "Bad Request"), true, std::chrono::steady_clock::now(),
-                             "-", "-");
+                return write(Response::error(400, "Bad Request"), true,
+                             std::chrono::steady_clock::now(), "-", "-");
             }
             return close();
         }
@@ -130,7 +141,8 @@ private:
         auto path = percentDecode(rawPath, false);
         req->path = path ? *path : std::string(rawPath);
         if (q != std::string_view::npos) req->query = parseQuery(target.substr(q + 1));
-        for (const auto& f : msg) req->headers.emplace(std::string(f.name_string()), std::string(f.value()));
+        for (const auto& f : msg)
+            req->headers.emplace(std::string(f.name_string()), std::string(f.value()));
         req->body = std::move(msg.body());
         req->remoteAddress = remote_;
         bool keepAlive = msg.keep_alive();
@@ -173,14 +185,18 @@ private:
         msg->keep_alive(!closeAfter);
         msg->prepare_payload();
         if (srv_.config.accessLog && log::enabled(log::Level::Info)) {
-            auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-            log::info(remote_, " ", method, " ", logPath, " ", res.status, " ", static_cast<long>(ms * 1000) / 1000.0, "ms");
+            auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                                started)
+                          .count();
+            log::info(remote_, " ", method, " ", logPath, " ", res.status, " ",
+                      static_cast<long>(ms * 1000) / 1000.0, "ms");
         }
-        bhttp::async_write(stream_, *msg,
-                           [self = this->shared_from_this(), msg, closeAfter](beast::error_code ec, std::size_t) {
-                               if (ec || closeAfter) return self->close();
-                               self->doRead();
-                           });
+        bhttp::async_write(
+            stream_, *msg,
+            [self = this->shared_from_this(), msg, closeAfter](beast::error_code ec, std::size_t) {
+                if (ec || closeAfter) return self->close();
+                self->doRead();
+            });
     }
 
     void close() {
@@ -213,9 +229,13 @@ void Server::Impl::accept() {
             socket.set_option(tcp::no_delay(true), rec);
             if (tls) {
                 using S = beast::ssl_stream<beast::tcp_stream>;
-                std::make_shared<Session<S>>(S(beast::tcp_stream(std::move(socket)), *tls), *this, remote)->start();
+                std::make_shared<Session<S>>(S(beast::tcp_stream(std::move(socket)), *tls), *this,
+                                             remote)
+                    ->start();
             } else {
-                std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), *this, remote)->start();
+                std::make_shared<Session<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)),
+                                                             *this, remote)
+                    ->start();
             }
         }
         accept();
@@ -225,7 +245,9 @@ void Server::Impl::accept() {
 Server::Server(ServerConfig config, const Router& router)
     : impl_(std::make_unique<Impl>(std::move(config), router)) {}
 
-Server::~Server() { stop(); }
+Server::~Server() {
+    stop();
+}
 
 uint16_t Server::start() {
     auto& s = *impl_;
@@ -234,7 +256,8 @@ uint16_t Server::start() {
             throw std::runtime_error("TLS needs both --tls-cert and --tls-key");
         s.tls.emplace(ssl::context::tls_server);
         s.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                           ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1);
+                           ssl::context::no_sslv3 | ssl::context::no_tlsv1 |
+                           ssl::context::no_tlsv1_1);
         s.tls->use_certificate_chain_file(s.config.tlsCertFile);
         s.tls->use_private_key_file(s.config.tlsKeyFile, ssl::context::pem);
     }

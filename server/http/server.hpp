@@ -27,7 +27,7 @@ struct ServerConfig {
 };
 
 class Server {
-public:
+  public:
     Server(ServerConfig config, const Router& router);
     ~Server();
     Server(const Server&) = delete;
@@ -41,7 +41,7 @@ public:
 
     struct Impl;  // implementation detail, public only for the connection code
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

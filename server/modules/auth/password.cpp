@@ -16,18 +16,21 @@ constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 
 void randomBytes(unsigned char* out, size_t n) {
-    if (RAND_bytes(out, static_cast<int>(n)) != 1) throw std::runtime_error("no randomness available");
+    if (RAND_bytes(out, static_cast<int>(n)) != 1)
+        throw std::runtime_error("no randomness available");
 }
 }  // namespace
 
 std::string hashPassword(const std::string& password) {
     unsigned char salt[kSaltBytes];
     randomBytes(salt, sizeof salt);
-    size_t len = argon2_encodedlen(kTimeCost, kMemoryKiB, kLanes, kSaltBytes, kHashBytes, Argon2_id);
+    size_t len =
+        argon2_encodedlen(kTimeCost, kMemoryKiB, kLanes, kSaltBytes, kHashBytes, Argon2_id);
     std::vector<char> encoded(len);
-    int rc = argon2id_hash_encoded(kTimeCost, kMemoryKiB, kLanes, password.data(), password.size(), salt,
-                                   sizeof salt, kHashBytes, encoded.data(), encoded.size());
-    if (rc != ARGON2_OK) throw std::runtime_error(std::string("argon2: ") + argon2_error_message(rc));
+    int rc = argon2id_hash_encoded(kTimeCost, kMemoryKiB, kLanes, password.data(), password.size(),
+                                   salt, sizeof salt, kHashBytes, encoded.data(), encoded.size());
+    if (rc != ARGON2_OK)
+        throw std::runtime_error(std::string("argon2: ") + argon2_error_message(rc));
     return std::string(encoded.data());
 }
 
