@@ -25,9 +25,8 @@ export default defineConfig(({ mode, command }) => {
     root: clientDir,
     publicDir: path.join(clientDir, "public"),
     plugins: [react(), localesPlugin(path.join(clientDir, "locales"))],
-    define: {
-      "import.meta.env.VITE_FINANCE_API_ORIGIN": JSON.stringify(apiOrigin),
-    },
+    // Unit tests set the origin themselves (vi.stubEnv).
+    define: process.env.VITEST ? {} : { "import.meta.env.VITE_FINANCE_API_ORIGIN": JSON.stringify(apiOrigin) },
     css: {
       postcss: {
         plugins: [
@@ -54,6 +53,8 @@ export default defineConfig(({ mode, command }) => {
     test: {
       include: ["core/**/*.test.{ts,tsx}", "modules/**/*.test.{ts,tsx}", "build/**/*.test.ts"],
       environment: "node",
+      // Date formatting is checked in a fixed zone east of UTC.
+      env: { TZ: "Asia/Shanghai" },
     },
   };
 });
