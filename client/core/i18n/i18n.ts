@@ -1,29 +1,32 @@
-import i18next from "i18next";
+import i18next, { type InitOptions } from "i18next";
 import { initReactI18next } from "react-i18next";
 import { fetchBackend } from "./fetchBackend";
 import { DEFAULT_LANGUAGE, LANGUAGE_KEY, LANGUAGES, NAMESPACES, readStoredLanguage, type Language } from "./languages";
 
 /**
- * Starts i18next: the stored language (default zh-CN), every namespace loaded
- * up front, a key missing in en-US falling back to zh-CN, then to the caller's
- * default text, then to the key itself. Texts are not HTML-escaped (React does it).
+ * The stored language (default zh-CN), every namespace loaded up front, a key
+ * missing in en-US falling back to zh-CN, then to the caller's default text,
+ * then to the key itself. Texts are not HTML-escaped (React does that).
  */
+export function i18nOptions(lng: Language): InitOptions {
+  return {
+    lng,
+    fallbackLng: DEFAULT_LANGUAGE,
+    supportedLngs: [...LANGUAGES],
+    load: "currentOnly",
+    ns: [...NAMESPACES],
+    defaultNS: "common",
+    fallbackNS: false,
+    interpolation: { escapeValue: false },
+    returnNull: false,
+    react: { useSuspense: true },
+  };
+}
+
 export function initI18n(): Promise<unknown> {
-  return i18next
-    .use(fetchBackend)
-    .use(initReactI18next)
-    .init({
-      lng: readStoredLanguage(),
-      fallbackLng: DEFAULT_LANGUAGE,
-      supportedLngs: [...LANGUAGES],
-      load: "currentOnly",
-      ns: [...NAMESPACES],
-      defaultNS: "common",
-      fallbackNS: false,
-      interpolation: { escapeValue: false },
-      returnNull: false,
-      react: { useSuspense: true },
-    });
+  const lng = readStoredLanguage();
+  document.documentElement.lang = lng;
+  return i18next.use(fetchBackend).use(initReactI18next).init(i18nOptions(lng));
 }
 
 /** Stores the language and switches to it at once. */

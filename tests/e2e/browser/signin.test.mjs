@@ -64,6 +64,20 @@ describe("sign-in page", () => {
     }
   });
 
+  test("en-US shows the namespace's English texts and the fixed Chinese defaults", async () => {
+    const { context, page } = await openLogin("en-US");
+    try {
+      await page.getByText("Multi-Account Settlement · Cash Flow · Accounting").waitFor();
+      assert.ok(await page.getByLabel("Company", { exact: true }).isVisible());
+      assert.ok(await page.getByPlaceholder("Enter username").isVisible());
+      // keys the namespace does not ship show their fixed Chinese text in every language
+      assert.ok(await page.getByRole("button", { name: "登录", exact: true }).isVisible());
+      assert.ok(await page.getByText("使用第三方账号登录").isVisible());
+    } finally {
+      await context.close();
+    }
+  });
+
   test("reaches the real server: health from the database", async () => {
     const { context, page } = await openLogin();
     try {
@@ -116,20 +130,6 @@ describe("sign-in page", () => {
       assert.equal(typeof body.access_token, "string");
       assert.ok(body.expires_in > 0);
       assert.equal(await page.evaluate(() => localStorage.getItem("company_name")), "Demo Trading");
-    } finally {
-      await context.close();
-    }
-  });
-
-  test("en-US shows the namespace's English texts and the fixed Chinese defaults", async () => {
-    const { context, page } = await openLogin("en-US");
-    try {
-      await page.getByText("Multi-Account Settlement · Cash Flow · Accounting").waitFor();
-      assert.ok(await page.getByLabel("Company", { exact: true }).isVisible());
-      assert.ok(await page.getByPlaceholder("Enter username").isVisible());
-      // keys the namespace does not ship show their fixed Chinese text in every language
-      assert.ok(await page.getByRole("button", { name: "登录", exact: true }).isVisible());
-      assert.ok(await page.getByText("使用第三方账号登录").isVisible());
     } finally {
       await context.close();
     }
