@@ -13,6 +13,8 @@ struct FitCase {
     WindowFitPlan expected;
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 class WindowFitTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(WindowFitTable, computesPlan) {

@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -13,8 +14,11 @@
 #include "bridge.h"
 #include "client_files.h"
 #include "commands.h"
+#include "links.h"
 #include "logging.h"
 #include "main_window.h"
+#include "session_store.h"
+#include "session_watch.h"
 
 namespace korvex::host {
 
@@ -92,17 +96,28 @@ HostOptions hostOptionsFrom(std::vector<std::string> launchArgs) {
     return options;
 }
 
+// Name of deep-link delivery's new-links event on the bridge.
+constexpr char kDeepLinkEvent[] = "deep-link-opened";
+
 struct HostApp::Impl {
     HostOptions options;
     QString trustedOrigin;
+    DeepLinkDelivery deepLinks;
+    PendingQueues queues;
+    SessionStore store;
     HostCommands commands;
+    std::unique_ptr<LinkIntake> intake;
+    std::unique_ptr<SessionWatcher> watcher;
     QWebEngineProfile* profile = nullptr;
     QWebChannel* channel = nullptr;
     HostBridge* bridge = nullptr;
     HostPage* page = nullptr;
     std::unique_ptr<MainWindow> window;
 
-    explicit Impl(HostOptions o) : options(std::move(o)), commands(options.launchArgs) {}
+    explicit Impl(HostOptions o)
+        : options(std::move(o)),
+          deepLinks(options.launchArgs),
+          commands(options.launchArgs, store, queues) {}
 };
 
 HostApp::HostApp(HostOptions options, QObject* parent)
@@ -118,16 +133,29 @@ HostApp::HostApp(HostOptions options, QObject* parent)
     d_->channel = new QWebChannel(this);
     d_->page = new HostPage(d_->profile, d_->trustedOrigin, d_->channel, d_->window->view());
     HostPage* page = d_->page;
+    DeepLinkDelivery* deepLinks = &d_->deepLinks;
     d_->bridge = new HostBridge(
-        d_->commands, [] { return Json(nullptr); },
+        d_->commands, [deepLinks] { return deepLinks->currentLinksJson(); },
         [page] { return page->showsTrustedPage(); }, this);
+
+    HostBridge* bridge = d_->bridge;
+    QPointer<MainWindow> window(d_->window.get());
+    IntakeSink sink;
+    sink.emit = [bridge](const std::string& event, const Json& payload) {
+        bridge->sendEvent(QString::fromStdString(event), payload);
+    };
+    sink.bringForward = [window] {
+        QMetaObject::invokeMethod(
+            window, [window] { if (window) window->bringForward(); }, Qt::QueuedConnection);
+    };
+    d_->intake = std::make_unique<LinkIntake>(d_->queues, std::move(sink));
     d_->channel->registerObject(QStringLiteral("korvexBridge"), d_->bridge);
 
     QString bootstrap = readResource(QStringLiteral(":/korvex/bridge_bootstrap.js"));
     bootstrap.replace(QStringLiteral("'@KORVEX_TRUSTED_ORIGIN@'"), jsString(d_->trustedOrigin));
     bootstrap.replace(QStringLiteral("@KORVEX_APP_SCHEME@"), QLatin1String(identity::kAppScheme));
     bootstrap.replace(QStringLiteral("'@KORVEX_DEEP_LINK_EVENT@'"),
-                      jsString(QStringLiteral("deep-link-opened")));
+                      jsString(QLatin1String(kDeepLinkEvent)));
     QWebEngineScript script;
     script.setName(QStringLiteral("korvex-bridge"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -140,7 +168,11 @@ HostApp::HostApp(HostOptions options, QObject* parent)
 }
 
 HostApp::~HostApp() {
-    // The page must go before its profile.
+    // Stop what reaches the bridge from other threads, then the bridge (it
+    // waits for running commands), then the page before its profile.
+    if (d_->watcher) d_->watcher->stop();
+    delete d_->bridge;
+    d_->bridge = nullptr;
     if (d_->window) d_->window->view()->setPage(nullptr);
     delete d_->page;
     d_->window.reset();
@@ -153,8 +185,30 @@ bool HostApp::start(QString* error) {
                               : d_->options.devUrl;
     d_->page->load(startUrl);
     if (!d_->window->startUp(error)) return false;
+
+    HostBridge* bridge = d_->bridge;
+    d_->watcher = std::make_unique<SessionWatcher>(
+        d_->store, std::chrono::seconds(2), [bridge](const std::string& name, const Json& payload) {
+            bridge->sendEvent(QString::fromStdString(name), payload);
+        });
+    d_->watcher->start();
+
+    if (auto links = d_->deepLinks.startLinks()) d_->intake->takeInStartLinks(*links);
     qCInfo(lcStartup).noquote() << "started, page" << startUrl.toString();
     return true;
+}
+
+void HostApp::onSecondStart(const QStringList& args, const QString& cwd) {
+    std::vector<std::string> list;
+    for (const QString& a : args) list.push_back(a.toStdString());
+    qCInfo(lcDeepLink).noquote() << "second start with" << (args.size() - 1)
+                                 << "argument(s) in" << cwd;
+    d_->intake->takeInSecondStart(list, d_->deepLinks, [this](const Json& links) {
+        // Deep-link delivery: announce the new links to the page, and take
+        // them in ourselves as the host's own new-links listener.
+        d_->bridge->sendEvent(QLatin1String(kDeepLinkEvent), links);
+        d_->intake->takeInNewLinks(links);
+    });
 }
 
 }  // namespace korvex::host

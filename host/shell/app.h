@@ -30,6 +30,10 @@ public:
     // Runs the start-up step; false with a description when it fails.
     bool start(QString* error);
 
+    // A second start of the program handed over its arguments (program path
+    // first) and working directory.
+    void onSecondStart(const QStringList& args, const QString& cwd);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;

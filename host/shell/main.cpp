@@ -1,5 +1,6 @@
 // korvex-finance: the desktop host of Korvex Finance.
 #include <QApplication>
+#include <QDir>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app_identity.h"
 #include "client_files.h"
 #include "logging.h"
+#include "single_instance.h"
 
 int main(int argc, char** argv) {
     using namespace korvex::host;
@@ -22,7 +24,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("korvex-finance"));
 
+    // Single instance first: a second start hands over its arguments and ends.
+    SingleInstance instance(QString::fromLatin1(identity::kIdentifier));
+    if (instance.claim(launchArgs, QDir::currentPath()) == SingleInstance::Role::Secondary) {
+        return 0;
+    }
+
     HostApp host(hostOptionsFrom(std::move(launchArgs)));
+    QObject::connect(&instance, &SingleInstance::secondStart, &host, &HostApp::onSecondStart);
     QString error;
     if (!host.start(&error)) {
         std::fprintf(stderr, "[startup] running the application failed: %s\n",
