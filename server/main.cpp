@@ -147,6 +147,8 @@ int cmdServe(const Args& a) {
     }
     cfg.corsOrigins.insert(origins.begin(), origins.end());
     cfg.accessLog = !a.get("quiet");
+    settings.signingKey = loadSigningKey(settings.dataDir);
+    settings.secureCookies = !cfg.tlsCertFile.empty();
 
     App app{*dbPtr, settings};
     http::Router router;

@@ -3,6 +3,7 @@
 // other's code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "db/database.hpp"
@@ -11,9 +12,18 @@
 namespace korvex {
 
 struct Settings {
-    std::string dataDir;    // empty when running on PostgreSQL without --data
-    std::string staticDir;  // built client files to serve, or empty
+    std::string dataDir;     // empty when running on PostgreSQL without --data
+    std::string staticDir;   // built client files to serve, or empty
+    std::string signingKey;  // HMAC key of access and identity tokens
+    int64_t accessTtlSeconds = 8 * 3600;
+    int64_t refreshTtlSeconds = 30 * 24 * 3600;
+    bool secureCookies = false;  // served over TLS
+    std::string releaseFile;     // the operator's release train (JSON), or empty
 };
+
+// Loads the token signing key: KORVEX_JWT_SECRET, else the key file in the
+// data directory (generated on first start). Throws when neither can be had.
+std::string loadSigningKey(const std::string& dataDir);
 
 struct App {
     db::Database& db;
@@ -22,6 +32,9 @@ struct App {
 
 // Each module adds its routes under /api/v1.
 namespace platform {
+void registerRoutes(http::Router& router, App& app);
+}
+namespace auth {
 void registerRoutes(http::Router& router, App& app);
 }
 

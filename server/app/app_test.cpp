@@ -54,7 +54,9 @@ class ServerTest : public ::testing::Test {
         fs::create_directories(dir);
         db = db::openSqlite((dir / "korvex.db").string(), 2);
         db::migrate(*db);
-        app = std::make_unique<App>(App{*db, {}});
+        Settings settings;
+        settings.signingKey = std::string(64, 'k');
+        app = std::make_unique<App>(App{*db, settings});
         registerAllRoutes(router, *app);
         http::ServerConfig cfg;
         cfg.port = 0;

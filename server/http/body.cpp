@@ -1,0 +1,57 @@
+#include "http/body.hpp"
+
+#include <charconv>
+
+namespace korvex::http {
+
+json::object requireObject(json::value body) {
+    if (!body.is_object()) throw HttpError(400, "请求体必须是 JSON 对象");
+    return std::move(body.as_object());
+}
+
+std::optional<std::string> optString(const json::object& body, const char* field) {
+    auto v = body.if_contains(field);
+    if (!v || v->is_null()) return std::nullopt;
+    if (v->is_string()) return std::string(v->as_string());
+    if (v->is_int64()) return std::to_string(v->as_int64());
+    if (v->is_uint64()) return std::to_string(v->as_uint64());
+    throw HttpError(400, std::string(field) + " 必须是文本");
+}
+
+std::string requireString(const json::object& body, const char* field) {
+    auto s = optString(body, field);
+    if (!s || s->empty()) throw HttpError(400, std::string(field) + " 不能为空");
+    return *s;
+}
+
+std::optional<int64_t> optInt(const json::object& body, const char* field) {
+    auto v = body.if_contains(field);
+    if (!v || v->is_null()) return std::nullopt;
+    if (v->is_int64()) return v->as_int64();
+    if (v->is_uint64() && v->as_uint64() <= uint64_t(INT64_MAX)) return int64_t(v->as_uint64());
+    if (v->is_string()) {
+        std::string_view s = v->as_string();
+        if (s.empty()) return std::nullopt;
+        int64_t out = 0;
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        if (ec == std::errc() && p == s.data() + s.size()) return out;
+    }
+    throw HttpError(400, std::string(field) + " 必须是整数");
+}
+
+int64_t requireInt(const json::object& body, const char* field) {
+    auto v = optInt(body, field);
+    if (!v) throw HttpError(400, std::string(field) + " 不能为空");
+    return *v;
+}
+
+std::optional<bool> optBool(const json::object& body, const char* field) {
+    auto v = body.if_contains(field);
+    if (!v || v->is_null()) return std::nullopt;
+    if (v->is_bool()) return v->as_bool();
+    if (v->is_string() && (v->as_string() == "true" || v->as_string() == "false"))
+        return v->as_string() == "true";
+    throw HttpError(400, std::string(field) + " 必须是布尔值");
+}
+
+}  // namespace korvex::http

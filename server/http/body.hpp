@@ -1,0 +1,21 @@
+// Reading fields of a JSON request body. A missing required field or a value
+// of the wrong type is a 400 whose message names the field.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "http/request.hpp"
+
+namespace korvex::http {
+
+// Returns the object by value: callers often pass a temporary.
+json::object requireObject(json::value body);
+std::string requireString(const json::object& body, const char* field);
+std::optional<std::string> optString(const json::object& body, const char* field);
+// Integers also arrive as numeric texts ("12").
+std::optional<int64_t> optInt(const json::object& body, const char* field);
+int64_t requireInt(const json::object& body, const char* field);
+std::optional<bool> optBool(const json::object& body, const char* field);
+
+}  // namespace korvex::http
