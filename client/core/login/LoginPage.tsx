@@ -1,8 +1,20 @@
-import { Button, Input } from "@heroui/react";
-import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
+import { Autocomplete, AutocompleteItem, Button, Input } from "@heroui/react";
+import { useCallback, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
 import { ProductLogo } from "../ui/ProductLogo";
+import {
+  LOGIN_HISTORY_KEY,
+  clearLoginHistory,
+  deleteSavedPassword,
+  forgetCompany,
+  hasSavedPassword,
+  lastUsernameFor,
+  loadSavedPassword,
+  readLoginHistory,
+  rememberLogin,
+  savePassword,
+} from "./loginHistory";
 import { fetchSsoEnforcement, passwordLogin, ssoAuthorizeUrl, type SsoProvider } from "./passwordLogin";
 import { SSO_PROVIDERS } from "./providers";
 import { useLoginPageStyle } from "./useLoginPageStyle";
@@ -40,8 +52,47 @@ export function LoginPage() {
   const [error, setError] = useState("");
   const [ssoEnforced, setSsoEnforced] = useState(false);
   const [pendingProvider, setPendingProvider] = useState<SsoProvider | null>(null);
+  const [companies, setCompanies] = useState<string[]>(() => readLoginHistory().records.map((r) => r.company));
+  const [savedHint, setSavedHint] = useState(false);
   const usernameRef = useRef<HTMLInputElement>(null);
   const passwordRef = useRef<HTMLInputElement>(null);
+  // Each fill attempt gets a number; a late decryption for an older choice is dropped.
+  const fillRun = useRef(0);
+
+  const tryFillPassword = useCallback((c: string, u: string) => {
+    const run = ++fillRun.current;
+    if (c === "" || u === "") return;
+    void loadSavedPassword(c, u).then((saved) => {
+      if (run !== fillRun.current || saved === undefined) return;
+      setPassword(saved);
+      setSavedHint(true);
+    });
+  }, []);
+
+  const chooseCompany = useCallback(
+    (c: string) => {
+      const u = c === "" ? "" : lastUsernameFor(c);
+      setCompany(c);
+      setUsername(u);
+      setPassword("");
+      setSavedHint(false);
+      tryFillPassword(c, u);
+    },
+    [tryFillPassword],
+  );
+
+  // Start from the most recent company; follow history changes made by other windows.
+  useEffect(() => {
+    const latest = readLoginHistory().records[0];
+    if (latest && latest.username !== "") chooseCompany(latest.company);
+    const onStorage = (e: StorageEvent) => {
+      if (e.key === null || e.key === LOGIN_HISTORY_KEY) {
+        setCompanies(readLoginHistory().records.map((r) => r.company));
+      }
+    };
+    window.addEventListener("storage", onStorage);
+    return () => window.removeEventListener("storage", onStorage);
+  }, [chooseCompany]);
 
   // Ask whether the company forces single sign-on, 600 ms after the last change.
   useEffect(() => {
@@ -82,7 +133,12 @@ export function LoginPage() {
       } catch {
         // the persistent store may be unavailable
       }
+      rememberLogin(c, u);
+      setCompanies(readLoginHistory().records.map((r) => r.company));
       navigate("/");
+      if (!hasSavedPassword(c, u) && window.confirm(t("login.savePasswordPrompt", "是否保存密码到本设备？"))) {
+        await savePassword(c, u, password);
+      }
     } catch (err) {
       const message = err instanceof Error ? err.message : "";
       setError(message || t("login.loginFailed", "登录失败,请重试"));
@@ -103,16 +159,28 @@ export function LoginPage() {
   }
 
   function clearHistory() {
-    try {
-      window.localStorage.removeItem("korvex_login_history");
-      window.sessionStorage.removeItem("korvex_enc_key");
-    } catch {
-      // nothing stored
-    }
+    clearLoginHistory();
+    fillRun.current++;
+    setCompanies([]);
     setCompany("");
     setUsername("");
     setPassword("");
+    setSavedHint(false);
     setError("");
+  }
+
+  function removeCompany(c: string) {
+    forgetCompany(c);
+    setCompanies(readLoginHistory().records.map((r) => r.company));
+    if (c === company) chooseCompany("");
+  }
+
+  function clearSavedPassword() {
+    deleteSavedPassword(company.trim(), username.trim());
+    fillRun.current++;
+    setPassword("");
+    setSavedHint(false);
+    passwordRef.current?.focus();
   }
 
   const moveOnEnter = (next: () => void) => (e: KeyboardEvent) => {
@@ -139,21 +207,67 @@ export function LoginPage() {
           noValidate
         >
           <div className="flex flex-col gap-5">
-            <Input
-              label={t("login.company")}
-              labelPlacement="outside"
-              placeholder={t("login.companyPlaceholder")}
-              name="company"
-              autoComplete="organization"
-              variant="bordered"
-              value={company}
-              onValueChange={(v) => {
-                setCompany(v);
-                setUsername("");
-                setPassword("");
-              }}
-              onKeyDown={moveOnEnter(() => usernameRef.current?.focus())}
-            />
+            {companies.length === 0 ? (
+              <Input
+                label={t("login.company")}
+                labelPlacement="outside"
+                placeholder={t("login.companyPlaceholder")}
+                name="company"
+                autoComplete="organization"
+                variant="bordered"
+                value={company}
+                onValueChange={chooseCompany}
+                onKeyDown={moveOnEnter(() => usernameRef.current?.focus())}
+              />
+            ) : (
+              <Autocomplete
+                label={t("login.company")}
+                labelPlacement="outside"
+                placeholder={t("login.companyPlaceholder")}
+                name="company"
+                variant="bordered"
+                allowsCustomValue
+                menuTrigger="focus"
+                popoverProps={{ className: "dark text-foreground" }}
+                defaultFilter={() => true}
+                inputValue={company}
+                onInputChange={(v) => {
+                  if (v !== company) chooseCompany(v);
+                }}
+                onSelectionChange={(key) => {
+                  if (key !== null) chooseCompany(String(key));
+                }}
+                onKeyDown={moveOnEnter(() => usernameRef.current?.focus())}
+              >
+                {companies.map((c) => (
+                  <AutocompleteItem
+                    key={c}
+                    textValue={c}
+                    endContent={
+                      <span
+                        role="button"
+                        tabIndex={-1}
+                        aria-label={`× ${c}`}
+                        className="px-1 text-default-400 hover:text-danger"
+                        onPointerDown={(e) => {
+                          e.preventDefault();
+                          e.stopPropagation();
+                        }}
+                        onPointerUp={(e) => {
+                          e.preventDefault();
+                          e.stopPropagation();
+                          removeCompany(c);
+                        }}
+                      >
+                        ×
+                      </span>
+                    }
+                  >
+                    {c}
+                  </AutocompleteItem>
+                ))}
+              </Autocomplete>
+            )}
             {ssoEnforced ? (
               <p className="rounded-lg bg-warning-50 px-3 py-2 text-sm text-warning-700" role="note">
                 {t("login.ssoEnforced", "该企业已启用强制 SSO 登录,请使用下方第三方账号登录")}
@@ -170,8 +284,13 @@ export function LoginPage() {
                   variant="bordered"
                   value={username}
                   onValueChange={(v) => {
+                    fillRun.current++;
                     setUsername(v);
                     setPassword("");
+                    setSavedHint(false);
+                  }}
+                  onBlur={() => {
+                    if (password === "") tryFillPassword(company.trim(), username.trim());
                   }}
                   onKeyDown={moveOnEnter(() => passwordRef.current?.focus())}
                 />
@@ -185,7 +304,10 @@ export function LoginPage() {
                   type={showPassword ? "text" : "password"}
                   variant="bordered"
                   value={password}
-                  onValueChange={setPassword}
+                  onValueChange={(v) => {
+                    if (v !== password) setSavedHint(false);
+                    setPassword(v);
+                  }}
                   onKeyDown={moveOnEnter(() => void submit())}
                   endContent={
                     <button
@@ -199,6 +321,15 @@ export function LoginPage() {
                     </button>
                   }
                 />
+                {savedHint ? (
+                  <button
+                    type="button"
+                    className="-mt-3 self-start text-xs text-default-500 hover:text-danger"
+                    onClick={clearSavedPassword}
+                  >
+                    {t("login.savedPasswordHint", "已保存密码 · 点击清除")}
+                  </button>
+                ) : null}
                 <p className="min-h-5 text-sm text-danger" role="alert" data-testid="login-error">
                   {error}
                 </p>

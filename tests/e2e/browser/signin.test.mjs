@@ -78,6 +78,53 @@ describe("sign-in page", () => {
     }
   });
 
+  test("remembers companies: fills the latest, lists all on focus, removes one with ×", async () => {
+    const history = {
+      records: [
+        { company: "Demo Trading", username: "demo" },
+        { company: "Other Co", username: "bob" },
+      ],
+      savedPasswords: { "Other Co::bob": "AAAA", "Other Co::amy": "BBBB" },
+    };
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.addInitScript((h) => {
+      if (!sessionStorage.getItem("seeded")) {
+        localStorage.setItem("korvex_login_history", JSON.stringify(h));
+        sessionStorage.setItem("seeded", "1");
+      }
+    }, history);
+    const page = await context.newPage();
+    try {
+      await page.goto(server.origin + "/");
+      const company = page.getByRole("combobox", { name: "公司名称" });
+      await company.waitFor();
+      assert.equal(await company.inputValue(), "Demo Trading");
+      assert.equal(await page.getByLabel("用户名", { exact: true }).inputValue(), "demo");
+      assert.equal(await page.getByLabel("密码", { exact: true }).inputValue(), "");
+
+      await company.click();
+      const options = page.getByRole("option");
+      await options.nth(1).waitFor();
+      assert.deepEqual(await options.allTextContents(), ["Demo Trading×", "Other Co×"]);
+      await page.screenshot({ path: path.join(artifactsDir, "signin-history.png") });
+
+      await page.getByRole("button", { name: "× Other Co" }).click();
+      await page.waitForFunction(() => !localStorage.getItem("korvex_login_history").includes("Other Co"));
+      const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("korvex_login_history")));
+      assert.deepEqual(stored, { records: [{ company: "Demo Trading", username: "demo" }], savedPasswords: {} });
+      await page.screenshot({ path: path.join(artifactsDir, "signin-history-removed.png") });
+      await page.keyboard.press("Escape");
+      assert.equal(await company.inputValue(), "Demo Trading");
+
+      await page.getByRole("button", { name: "清除本设备登录历史" }).click();
+      assert.equal(await page.evaluate(() => localStorage.getItem("korvex_login_history")), null);
+      await page.getByLabel("公司名称", { exact: true }).waitFor();
+      assert.equal(await page.getByLabel("公司名称", { exact: true }).inputValue(), "");
+    } finally {
+      await context.close();
+    }
+  });
+
   test("reaches the real server: health from the database", async () => {
     const { context, page } = await openLogin();
     try {
