@@ -1,6 +1,6 @@
 // korvex_pack_client OUTPUT.cpp DIST_DIR
 //
-// Walks DIST_DIR, compresses every regular file with Brotli and writes a C++
+// Walks DIST_DIR, compresses every regular file (dot files excepted) with Brotli and writes a C++
 // source that defines the table declared in host/shell/client_assets.h. Paths
 // are "/" + the file's path relative to DIST_DIR with "/" separators, sorted.
 // The output is written only when its content changes, so an unchanged client
@@ -87,6 +87,8 @@ int main(int argc, char** argv) {
     for (auto it = fs::recursive_directory_iterator(dist, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
+        // Build stamps and other dot files are not part of the client.
+        if (it->path().filename().string().rfind('.', 0) == 0) continue;
         Entry e;
         e.path = "/" + fs::relative(it->path(), dist).generic_string();
         if (!readFile(it->path(), e.original)) {

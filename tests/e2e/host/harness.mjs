@@ -58,7 +58,7 @@ function hostEnv(dirs, port, extra) {
   if (port) env.QTWEBENGINE_REMOTE_DEBUGGING = String(port);
   else delete env.QTWEBENGINE_REMOTE_DEBUGGING;
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = '1';
-  delete env.KORVEX_DEV_URL;
+  if (!('KORVEX_DEV_URL' in extra)) delete env.KORVEX_DEV_URL;
   return env;
 }
 
@@ -84,14 +84,14 @@ function waitExit(proc, timeoutMs) {
   });
 }
 
-// startHost({ args, env }) -> host
+// startHost({ args, env, urlPrefix }) -> host (urlPrefix: the page to wait for)
 //   host.page        CdpSession on the client page
 //   host.runtimeDir  the session runtime directory of this host
 //   host.stderr()    everything the host wrote to stderr so far
 //   host.secondStart(args, { cwd }) starts the program again with the same
 //                    scope and resolves to { code, stderr } when it ends
 //   host.stop()      ends the host and removes its directories
-export async function startHost({ args = [], env = {}, timeoutMs = 45000 } = {}) {
+export async function startHost({ args = [], env = {}, timeoutMs = 45000, urlPrefix = APP_ORIGIN } = {}) {
   const root = await mkdtemp(join(tmpdir(), 'korvex-host-'));
   const dirs = {
     root,
@@ -127,12 +127,15 @@ export async function startHost({ args = [], env = {}, timeoutMs = 45000 } = {})
   let page;
   try {
     page = await Promise.race([
-      connectToPage(port, { urlPrefix: APP_ORIGIN, timeoutMs }),
+      connectToPage(port, { urlPrefix, timeoutMs }),
       waitExit(proc, timeoutMs + 1000).then(() => {
         throw new Error(`korvex-finance ended early (${proc.exitCode}):\n${stderr}`);
       }),
     ]);
-    await page.waitFor('document.readyState === "complete"', timeoutMs);
+    await page.waitFor(
+      `location.href.startsWith(${JSON.stringify(urlPrefix)}) && document.readyState === "complete"`,
+      timeoutMs,
+    );
   } catch (e) {
     await stop();
     throw e;
