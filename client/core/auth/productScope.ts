@@ -1,5 +1,16 @@
-/** The product id this client signs in for; every auth call names it. */
+/** The product this client signs in for; every auth call names it. */
 export const PRODUCT_ID = "finance";
+
+let currentProductId = PRODUCT_ID;
+
+/** Set once at start; the scope and access checks test this id. */
+export function setProductId(id: string): void {
+  currentProductId = id;
+}
+
+export function productId(): string {
+  return currentProductId;
+}
 
 export const PRODUCT_NOT_AUTHORISED = "当前账号未获授权使用此应用，请联系管理员单独授权。";
 
@@ -9,10 +20,10 @@ export const PRODUCT_NOT_AUTHORISED = "当前账号未获授权使用此应用�
  */
 export function requireProductScope(
   scopes: readonly string[] | undefined | null,
-  productId: string = PRODUCT_ID,
+  product: string = currentProductId,
 ): void {
-  if (!productId || productId === "launcher") return;
+  if (!product || product === "launcher") return;
   const granted = Array.isArray(scopes) ? scopes : [];
-  if (granted.includes("platform:admin") || granted.includes(`launcher:${productId}:read`)) return;
+  if (granted.includes("platform:admin") || granted.includes(`launcher:${product}:read`)) return;
   throw new Error(PRODUCT_NOT_AUTHORISED);
 }

@@ -6,6 +6,10 @@
 export interface KorvexHostBridge {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   on(name: string, callback: (payload: unknown) => void): () => void;
+  getVersion?(): Promise<string>;
+  getCurrentLinks?(): Promise<string[] | null>;
+  openExternal?(url: string): Promise<boolean>;
+  events?: { deepLinks?: string };
 }
 
 declare global {
@@ -39,4 +43,40 @@ export function onHostEvent<T = unknown>(name: string, callback: (payload: T) =>
   if (!b || typeof b.on !== "function") return () => undefined;
   const off = b.on(name, (payload) => callback(payload as T));
   return typeof off === "function" ? off : () => undefined;
+}
+
+/** Text of a host failure: the host rejects with the message itself (a string). */
+export function hostFailureText(err: unknown): string {
+  if (typeof err === "string") return err;
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+/** The application's version as the host reports it; none outside the host or on failure. */
+export async function hostAppVersion(): Promise<string | undefined> {
+  const b = bridge();
+  if (!b || typeof b.getVersion !== "function") return undefined;
+  try {
+    const v = await b.getVersion();
+    return typeof v === "string" && v !== "" ? v : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The deep links the application was started with (or the latest delivery). */
+export async function hostCurrentLinks(): Promise<string[]> {
+  const b = bridge();
+  if (!b || typeof b.getCurrentLinks !== "function") return [];
+  try {
+    const links = await b.getCurrentLinks();
+    return Array.isArray(links) ? links.filter((l): l is string => typeof l === "string") : [];
+  } catch {
+    return [];
+  }
+}
+
+/** Name of the host's new-deep-links event. */
+export function deepLinkEventName(): string {
+  return bridge()?.events?.deepLinks ?? "deep-link-opened";
 }

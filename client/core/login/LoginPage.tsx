@@ -2,6 +2,7 @@ import { Autocomplete, AutocompleteItem, Button, Input } from "@heroui/react";
 import { useCallback, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
+import { saveSession, waitForHostWrites } from "../auth/session";
 import { ProductLogo } from "../ui/ProductLogo";
 import {
   LOGIN_HISTORY_KEY,
@@ -127,7 +128,9 @@ export function LoginPage() {
     setBusy(true);
     setError("");
     try {
-      await passwordLogin(c, u, password);
+      const tokens = await passwordLogin(c, u, password);
+      await saveSession(tokens, `${c} · ${u}`);
+      await waitForHostWrites();
       try {
         window.localStorage.setItem("company_name", c);
       } catch {

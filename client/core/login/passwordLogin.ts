@@ -1,5 +1,6 @@
 import { getApiBase, joinApiPath } from "../api/apiBase";
-import { PRODUCT_ID } from "../auth/productScope";
+import { productId } from "../auth/productScope";
+import { SESSION_CHANGED, bumpSessionEpoch, sessionEpoch } from "../auth/session";
 import { tokensFromSignIn, type SessionTokens, type SignInResult } from "./signInResult";
 
 export const LOGIN_FAILED_DEFAULT = "登录失败，请检查公司名称、用户名和密码";
@@ -20,14 +21,17 @@ async function failureMessage(res: Response): Promise<string> {
 
 /** Password sign-in: company, user name and password for this product. */
 export async function passwordLogin(company: string, username: string, password: string): Promise<SessionTokens> {
+  const started = bumpSessionEpoch();
   const res = await fetch(joinApiPath(getApiBase(), "auth/headless-login"), {
     method: "POST",
     credentials: "include",
     headers: { Accept: "application/json", "Content-Type": "application/json" },
-    body: JSON.stringify({ companyName: company, username, password, productId: PRODUCT_ID }),
+    body: JSON.stringify({ companyName: company, username, password, productId: productId() }),
   });
   if (!res.ok) throw new Error(await failureMessage(res));
-  return tokensFromSignIn((await res.json()) as SignInResult);
+  const reply = (await res.json()) as SignInResult;
+  if (sessionEpoch() !== started) throw new Error(SESSION_CHANGED);
+  return tokensFromSignIn(reply);
 }
 
 /** Whether the company forces single sign-on. Any failure means it does not. */
@@ -47,6 +51,6 @@ export type SsoProvider = "feishu" | "dingtalk" | "wecom";
 
 /** Address of the server's single sign-on page for a provider. */
 export function ssoAuthorizeUrl(provider: SsoProvider, company: string, returnTo: string): string {
-  const query = new URLSearchParams({ returnTo, slug: company, app: PRODUCT_ID });
+  const query = new URLSearchParams({ returnTo, slug: company, app: productId() });
   return `${joinApiPath(getApiBase(), `auth/sso/${provider}/authorize`)}?${query}`;
 }

@@ -1,4 +1,5 @@
 import { requireProductScope } from "../auth/productScope";
+import type { SessionTokens } from "../auth/tokens";
 
 /** Reply of "auth/headless-login" and "auth/sso/exchange". */
 export interface SignInResult {
@@ -11,14 +12,7 @@ export interface SignInResult {
   enterprise_id?: string;
 }
 
-export interface SessionTokens {
-  accessToken: string;
-  refreshToken: string;
-  idToken: string;
-  expiresAt: number;
-  orgId: string;
-  scopes: string[];
-}
+export type { SessionTokens };
 
 /** Checks the scope rule and turns a sign-in reply into session tokens. */
 export function tokensFromSignIn(reply: SignInResult, now: number = Date.now()): SessionTokens {
