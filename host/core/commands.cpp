@@ -90,8 +90,8 @@ ParsedWriteRequest parseWriteRequest(const Json& args) {
         return parsed;
     }
     if (!scopes->is_array()) {
-        parsed.error =
-            argError("scopes", std::string("expected an array of strings, got ") + typeName(*scopes));
+        parsed.error = argError(
+            "scopes", std::string("expected an array of strings, got ") + typeName(*scopes));
         return parsed;
     }
     for (const auto& s : *scopes) {

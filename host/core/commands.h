@@ -41,14 +41,14 @@ struct ParsedWriteRequest {
 ParsedWriteRequest parseWriteRequest(const Json& args);
 
 class HostCommands {
-public:
+  public:
     // launchArgs: the process's command-line arguments, program path first.
     HostCommands(std::vector<std::string> launchArgs, const SessionStore& store,
                  PendingQueues& queues);
 
     CommandOutcome dispatch(std::string_view name, const Json& args) const;
 
-private:
+  private:
     std::vector<std::string> launchArgs_;
     const SessionStore& store_;
     PendingQueues& queues_;

@@ -10,7 +10,7 @@ namespace korvex::host {
 namespace {
 
 class HostCommandsTest : public testing::TempDirTest {
-protected:
+  protected:
     void SetUp() override {
         TempDirTest::SetUp();
         SessionStoreOptions options;
@@ -56,7 +56,8 @@ TEST_F(HostCommandsTest, writeThenRead_givesSessionViewWithKeysInOrder) {
     EXPECT_EQ(r.value.dump(),
               R"({"loggedOut":false,"accessToken":"a","refreshToken":"r","idToken":null,)"
               R"("expiresAt":100,"orgId":null,"userKey":"u:o","scopes":["s"],"updatedBy":"me",)"
-              R"("updatedAt":)" + std::to_string(updatedAt) + "}");
+              R"("updatedAt":)" +
+                  std::to_string(updatedAt) + "}");
 
     ASSERT_TRUE(run("clear_session_credential").ok);
     EXPECT_TRUE(run("read_session_credential").value["loggedOut"].get<bool>());
@@ -83,16 +84,33 @@ TEST_F(HostCommandsTest, badArguments_failBeforeTheStoreIsTouched) {
     ASSERT_TRUE(run("write_session_credential", kWrite).ok);
     const std::string before = testing::readText(root_ / kSessionFileName);
     const std::vector<BadArgsCase> cases = {
-        {"fractionalExpiry", R"({"accessToken":"b","refreshToken":"r","expiresAt":1.5,"scopes":[],"updatedBy":"x"})", "`expiresAt`"},
-        {"expiryBeyond64Bits", R"({"accessToken":"b","refreshToken":"r","expiresAt":9223372036854775808,"scopes":[],"updatedBy":"x"})", "`expiresAt`"},
-        {"expiryAsText", R"({"accessToken":"b","refreshToken":"r","expiresAt":"5","scopes":[],"updatedBy":"x"})", "`expiresAt`"},
-        {"missingAccessToken", R"({"refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x"})", "`accessToken`"},
-        {"missingScopes", R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"updatedBy":"x"})", "`scopes`"},
-        {"scopeNotString", R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[1],"updatedBy":"x"})", "`scopes`"},
-        {"orgIdNumber", R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x","orgId":5})", "`orgId`"},
-        {"missingUpdatedBy", R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[]})", "`updatedBy`"},
-        {"guardNotObject", R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x","expectedSession":"a"})", "`expectedSession`"},
-        {"guardUpdatedAtFraction", R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x","expectedSession":{"updatedAt":0.5}})", "`expectedSession.updatedAt`"},
+        {"fractionalExpiry",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":1.5,"scopes":[],"updatedBy":"x"})",
+         "`expiresAt`"},
+        {"expiryBeyond64Bits",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":9223372036854775808,"scopes":[],"updatedBy":"x"})",
+         "`expiresAt`"},
+        {"expiryAsText",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":"5","scopes":[],"updatedBy":"x"})",
+         "`expiresAt`"},
+        {"missingAccessToken",
+         R"({"refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x"})", "`accessToken`"},
+        {"missingScopes",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"updatedBy":"x"})", "`scopes`"},
+        {"scopeNotString",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[1],"updatedBy":"x"})",
+         "`scopes`"},
+        {"orgIdNumber",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x","orgId":5})",
+         "`orgId`"},
+        {"missingUpdatedBy",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[]})", "`updatedBy`"},
+        {"guardNotObject",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x","expectedSession":"a"})",
+         "`expectedSession`"},
+        {"guardUpdatedAtFraction",
+         R"({"accessToken":"b","refreshToken":"r","expiresAt":500,"scopes":[],"updatedBy":"x","expectedSession":{"updatedAt":0.5}})",
+         "`expectedSession.updatedAt`"},
         {"notAnObject", R"([1,2])", "expected an object"},
     };
     for (const auto& c : cases) {

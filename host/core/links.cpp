@@ -134,8 +134,7 @@ void LinkIntake::takeInNewLinks(const Json& payload) {
     for (const auto& link : links) takeIn(link, true);
 }
 
-void LinkIntake::takeInSecondStart(const std::vector<std::string>& args,
-                                   DeepLinkDelivery& delivery,
+void LinkIntake::takeInSecondStart(const std::vector<std::string>& args, DeepLinkDelivery& delivery,
                                    const std::function<void(const Json& links)>& deliverNewLinks) {
     if (auto link = delivery.deliverFromArguments(args)) {
         deliverNewLinks(Json::array({*link}));

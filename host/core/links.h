@@ -37,11 +37,11 @@ std::optional<std::string> asDeepLink(std::string_view text);
 // A list of texts behind its own lock, held only to append or to swap the
 // whole list out. Keeps arrival order and duplicates.
 class PendingQueue {
-public:
+  public:
     void append(std::string value);
     std::vector<std::string> take();
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> items_;
 };
@@ -54,7 +54,7 @@ struct PendingQueues {
 // Deep-link delivery: the links of the start, replaced by the link of each
 // later delivery. Thread-safe.
 class DeepLinkDelivery {
-public:
+  public:
     // The start links are the single argument after the program path when it
     // is a link of the korvex-finance scheme, normalised.
     explicit DeepLinkDelivery(const std::vector<std::string>& launchArgs);
@@ -69,7 +69,7 @@ public:
     // link and is returned (normalised) for delivery.
     std::optional<std::string> deliverFromArguments(const std::vector<std::string>& args);
 
-private:
+  private:
     static std::optional<std::string> singleLink(const std::vector<std::string>& args);
 
     std::optional<std::vector<std::string>> startLinks_;
@@ -86,7 +86,7 @@ struct IntakeSink {
 // The intake of candidate texts (SSO result first, then ticket; others are
 // ignored). Thread-safe.
 class LinkIntake {
-public:
+  public:
     LinkIntake(PendingQueues& queues, IntakeSink sink);
 
     // One candidate: queue its value (unless empty), announce it when emit
@@ -108,7 +108,7 @@ public:
     void takeInSecondStart(const std::vector<std::string>& args, DeepLinkDelivery& delivery,
                            const std::function<void(const Json& links)>& deliverNewLinks);
 
-private:
+  private:
     PendingQueues& queues_;
     IntakeSink sink_;
 };

@@ -14,7 +14,9 @@ struct LinkCase {
     std::optional<std::string> ticket;
 };
 
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CandidateTable : public ::testing::TestWithParam<LinkCase> {};
 
@@ -52,8 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"ticketNonHexSkipped",
                  "korvex-finance://h?ticket=" + kTicket.substr(1) + "g&ticket=" + kTicket,
                  std::nullopt, kTicket},
-        LinkCase{"onlyInvalidTickets", "korvex-finance://h?ticket=" + kTicket + "0",
-                 std::nullopt, std::nullopt},
+        LinkCase{"onlyInvalidTickets", "korvex-finance://h?ticket=" + kTicket + "0", std::nullopt,
+                 std::nullopt},
         LinkCase{"ticketPercentEncoded", "korvex-finance://h?ticket=%30" + kTicket.substr(1),
                  std::nullopt, kTicket},
         LinkCase{"ticketInAnyScheme", "https://launcher.example/open?ticket=" + kTicket,

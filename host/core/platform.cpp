@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #ifdef _WIN32
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <pwd.h>
@@ -23,7 +23,9 @@ namespace korvex::host::platform {
 #ifdef _WIN32
 
 namespace {
-std::error_code lastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+std::error_code lastError() {
+    return {static_cast<int>(GetLastError()), std::system_category()};
+}
 
 std::error_code writeHandle(HANDLE h, std::string_view bytes) {
     size_t done = 0;
@@ -37,7 +39,9 @@ std::error_code writeHandle(HANDLE h, std::string_view bytes) {
 }
 }  // namespace
 
-int64_t processId() { return static_cast<int64_t>(GetCurrentProcessId()); }
+int64_t processId() {
+    return static_cast<int64_t>(GetCurrentProcessId());
+}
 
 std::optional<fs::path> executablePath() {
     std::wstring buf(MAX_PATH, L'\0');
@@ -118,7 +122,9 @@ std::optional<FileLock> FileLock::tryLock(const fs::path& path) {
 #else  // POSIX
 
 namespace {
-std::error_code errnoCode() { return {errno, std::generic_category()}; }
+std::error_code errnoCode() {
+    return {errno, std::generic_category()};
+}
 
 std::error_code writeFd(int fd, std::string_view bytes) {
     size_t done = 0;
@@ -134,7 +140,9 @@ std::error_code writeFd(int fd, std::string_view bytes) {
 }
 }  // namespace
 
-int64_t processId() { return static_cast<int64_t>(::getpid()); }
+int64_t processId() {
+    return static_cast<int64_t>(::getpid());
+}
 
 std::optional<fs::path> executablePath() {
     std::error_code ec;
@@ -182,7 +190,9 @@ std::error_code createDirectories(const fs::path& dir) {
     return {};
 }
 
-FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+FileLock::FileLock(FileLock&& other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+}
 
 FileLock::~FileLock() {
     if (handle_ >= 0) {

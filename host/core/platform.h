@@ -35,7 +35,7 @@ std::error_code createDirectories(const std::filesystem::path& dir);
 // is tied to the open file, so it excludes other threads of this process as
 // well as other processes (flock on POSIX, LockFileEx on Windows).
 class FileLock {
-public:
+  public:
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&&) = delete;
     FileLock(const FileLock&) = delete;
@@ -46,7 +46,7 @@ public:
     // held elsewhere or the file cannot be opened.
     static std::optional<FileLock> tryLock(const std::filesystem::path& path);
 
-private:
+  private:
     explicit FileLock(intptr_t handle) : handle_(handle) {}
     intptr_t handle_;
 };

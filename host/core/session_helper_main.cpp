@@ -43,8 +43,10 @@ int main(int argc, char** argv) {
         CommandOutcome out = commands.dispatch(argv[5], Json::parse(argv[6]));
         Json result = Json::object();
         result["ok"] = out.ok;
-        if (out.ok) result["value"] = out.value;
-        else result["error"] = out.error;
+        if (out.ok)
+            result["value"] = out.value;
+        else
+            result["error"] = out.error;
         std::printf("%s\n", result.dump().c_str());
         return 0;
     }

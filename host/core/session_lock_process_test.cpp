@@ -18,7 +18,7 @@ namespace {
 
 // A child process whose standard output is read line by line.
 class Child {
-public:
+  public:
     explicit Child(const std::string& command) : pipe_(::popen(command.c_str(), "r")) {}
     ~Child() { finish(); }
 
@@ -37,15 +37,17 @@ public:
         return status;
     }
 
-private:
+  private:
     FILE* pipe_;
 };
 
 std::string quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -55,7 +57,7 @@ std::string helper(const fs::path& dir) {
 }
 
 class SessionLockProcessTest : public testing::TempDirTest {
-protected:
+  protected:
     void SetUp() override {
         TempDirTest::SetUp();
         dir_ = root_ / "runtime";

@@ -53,9 +53,13 @@ bool optionalString(const Json& obj, const char* key, std::optional<std::string>
     return true;
 }
 
-std::string errorText(const std::error_code& ec) { return ec.message(); }
+std::string errorText(const std::error_code& ec) {
+    return ec.message();
+}
 
-std::string sessionIo(const std::error_code& ec) { return kSessionIoPrefix + errorText(ec); }
+std::string sessionIo(const std::error_code& ec) {
+    return kSessionIoPrefix + errorText(ec);
+}
 
 bool entryExists(const fs::path& p) {
     std::error_code ec;
@@ -87,9 +91,9 @@ std::optional<Session> parseSession(std::string_view text) {
     if (!v) return std::nullopt;
     s.version = *v;
 
-    for (auto [key, field] : {std::pair{"accessToken", &s.accessToken},
-                              std::pair{"refreshToken", &s.refreshToken},
-                              std::pair{"updatedBy", &s.updatedBy}}) {
+    for (auto [key, field] :
+         {std::pair{"accessToken", &s.accessToken}, std::pair{"refreshToken", &s.refreshToken},
+          std::pair{"updatedBy", &s.updatedBy}}) {
         auto it = j.find(key);
         if (it == j.end() || !it->is_string()) return std::nullopt;
         *field = it->get<std::string>();
@@ -251,10 +255,10 @@ StoreResult SessionStore::writeSession(const SessionWriteRequest& request) const
     bool keep = false;
     if (const std::optional<Session> current = readRecord();
         current && identityKey(*current) == identityKey(next)) {
-        const bool sameTokens = current->accessToken == next.accessToken &&
-                                current->refreshToken == next.refreshToken;
-        keep = sameTokens ? next.expiresAt < current->expiresAt
-                          : next.expiresAt <= current->expiresAt;
+        const bool sameTokens =
+            current->accessToken == next.accessToken && current->refreshToken == next.refreshToken;
+        keep =
+            sameTokens ? next.expiresAt < current->expiresAt : next.expiresAt <= current->expiresAt;
     }
 
     if (!keep) {

@@ -129,7 +129,7 @@ struct SessionStoreOptions {
 };
 
 class SessionStore {
-public:
+  public:
     explicit SessionStore(SessionStoreOptions options = {});
 
     std::filesystem::path runtimeDir() const { return options_.runtimeDir(); }
@@ -145,7 +145,7 @@ public:
     StoreResult writeSession(const SessionWriteRequest& request) const;
     StoreResult clearSession() const;
 
-private:
+  private:
     SessionStoreOptions options_;
 };
 

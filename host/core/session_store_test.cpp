@@ -21,7 +21,7 @@ std::string numberAfter(const std::string& text, const std::string& prefix) {
 }
 
 class SessionStoreTest : public testing::TempDirTest {
-protected:
+  protected:
     void SetUp() override {
         TempDirTest::SetUp();
         dir_ = root_ / "runtime";
@@ -271,8 +271,8 @@ TEST_F(SessionStoreTest, failedRename_reportsSessionIoAndLeavesTempFile) {
     ASSERT_FALSE(r.ok);
     EXPECT_EQ(r.error.rfind("session io: ", 0), 0u) << r.error;
     EXPECT_GT(r.error.size(), std::string("session io: ").size());
-    EXPECT_TRUE(fs::exists(file("korvex-session.tmp.") .string() +
-                           std::to_string(platform::processId())));
+    EXPECT_TRUE(
+        fs::exists(file("korvex-session.tmp.").string() + std::to_string(platform::processId())));
 }
 
 TEST_F(SessionStoreTest, unwritableLogoutMarker_failsWithBareDescription) {
@@ -339,17 +339,39 @@ struct ParseCase {
 
 TEST(SessionParse, readRulesForRequiredOptionalAndInvalidValues) {
     const std::vector<ParseCase> cases = {
-        {"minimal", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})", true},
-        {"unknownKeysAndNullOptionals", R"({"version":7,"accessToken":"a","refreshToken":"r","idToken":null,"orgId":null,"userKey":null,"expiresAt":-1,"updatedAt":2,"updatedBy":"x","extra":{}})", true},
-        {"scopesNull", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"scopes":null,"updatedAt":2,"updatedBy":"x"})", false},
-        {"scopesNotStrings", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"scopes":[1],"updatedAt":2,"updatedBy":"x"})", false},
-        {"updatedByMissing", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2})", false},
-        {"versionNegative", R"({"version":-1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})", false},
-        {"versionBeyond32Bits", R"({"version":4294967296,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})", false},
-        {"expiresAtFraction", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1.5,"updatedAt":2,"updatedBy":"x"})", false},
-        {"expiresAtBeyond64Bits", R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":9223372036854775808,"updatedAt":2,"updatedBy":"x"})", false},
-        {"idTokenNumber", R"({"version":1,"accessToken":"a","refreshToken":"r","idToken":5,"expiresAt":1,"updatedAt":2,"updatedBy":"x"})", false},
-        {"accessTokenNull", R"({"version":1,"accessToken":null,"refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})", false},
+        {"minimal",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})",
+         true},
+        {"unknownKeysAndNullOptionals",
+         R"({"version":7,"accessToken":"a","refreshToken":"r","idToken":null,"orgId":null,"userKey":null,"expiresAt":-1,"updatedAt":2,"updatedBy":"x","extra":{}})",
+         true},
+        {"scopesNull",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"scopes":null,"updatedAt":2,"updatedBy":"x"})",
+         false},
+        {"scopesNotStrings",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"scopes":[1],"updatedAt":2,"updatedBy":"x"})",
+         false},
+        {"updatedByMissing",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2})",
+         false},
+        {"versionNegative",
+         R"({"version":-1,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})",
+         false},
+        {"versionBeyond32Bits",
+         R"({"version":4294967296,"accessToken":"a","refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})",
+         false},
+        {"expiresAtFraction",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":1.5,"updatedAt":2,"updatedBy":"x"})",
+         false},
+        {"expiresAtBeyond64Bits",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","expiresAt":9223372036854775808,"updatedAt":2,"updatedBy":"x"})",
+         false},
+        {"idTokenNumber",
+         R"({"version":1,"accessToken":"a","refreshToken":"r","idToken":5,"expiresAt":1,"updatedAt":2,"updatedBy":"x"})",
+         false},
+        {"accessTokenNull",
+         R"({"version":1,"accessToken":null,"refreshToken":"r","expiresAt":1,"updatedAt":2,"updatedBy":"x"})",
+         false},
         {"notAnObject", R"([1])", false},
         {"truncated", R"({"version":1,"accessToken":"a")", false},
         {"empty", "", false},

@@ -52,7 +52,9 @@ SessionWatcher::SessionWatcher(const SessionStore& store, std::chrono::milliseco
                                SessionEventSink sink)
     : store_(store), interval_(interval), sink_(std::move(sink)) {}
 
-SessionWatcher::~SessionWatcher() { stop(); }
+SessionWatcher::~SessionWatcher() {
+    stop();
+}
 
 void SessionWatcher::start() {
     if (thread_.joinable()) return;

@@ -39,7 +39,7 @@ void emitSessionChange(const SessionChange& change, const SessionEventSink& sink
 // record is read when the thread starts; every interval the file is read
 // again, compared, and changes are sent to the sink from the watcher thread.
 class SessionWatcher {
-public:
+  public:
     SessionWatcher(const SessionStore& store, std::chrono::milliseconds interval,
                    SessionEventSink sink);
     ~SessionWatcher();  // stops the thread
@@ -50,7 +50,7 @@ public:
     void start();
     void stop();
 
-private:
+  private:
     void run();
 
     const SessionStore& store_;

@@ -68,7 +68,7 @@ TEST(SessionWatchCompare, onlyRelevantFieldsCount) {
 }
 
 class SessionWatcherTest : public testing::TempDirTest {
-protected:
+  protected:
     using Event = std::pair<std::string, Json>;
 
     void SetUp() override {
@@ -79,12 +79,12 @@ protected:
     }
 
     void startWatcher() {
-        watcher_ = std::make_unique<SessionWatcher>(
-            *store_, std::chrono::milliseconds(40), [this](const std::string& n, const Json& p) {
-                std::lock_guard lock(mutex_);
-                events_.emplace_back(n, p);
-                cv_.notify_all();
-            });
+        watcher_ = std::make_unique<SessionWatcher>(*store_, std::chrono::milliseconds(40),
+                                                    [this](const std::string& n, const Json& p) {
+                                                        std::lock_guard lock(mutex_);
+                                                        events_.emplace_back(n, p);
+                                                        cv_.notify_all();
+                                                    });
         watcher_->start();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // first read done
     }

@@ -33,7 +33,7 @@ inline void writeText(const std::filesystem::path& p, const std::string& text) {
 }
 
 class TempDirTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { root_ = makeTempDir("t"); }
     void TearDown() override {
         std::error_code ec;

@@ -104,8 +104,7 @@ bool inEncodeSet(unsigned char b, EncodeSet set) {
         case EncodeSet::SpecialQuery:
             return inEncodeSet(b, EncodeSet::Query) || b == '\'';
         case EncodeSet::Path:
-            return inEncodeSet(b, EncodeSet::Query) || b == '?' || b == '`' || b == '{' ||
-                   b == '}';
+            return inEncodeSet(b, EncodeSet::Query) || b == '?' || b == '`' || b == '{' || b == '}';
         case EncodeSet::Userinfo:
             return inEncodeSet(b, EncodeSet::Path) || b == '/' || b == ':' || b == ';' ||
                    b == '=' || b == '@' || (b >= '[' && b <= '^') || b == '|';
@@ -155,17 +154,37 @@ std::string percentDecode(std::string_view in) {
 
 // ---- character classes ---------------------------------------------------------
 
-bool isAsciiAlpha(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlpha(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isAsciiDigit(char32_t c) {
+    return c >= '0' && c <= '9';
+}
 bool isAsciiHexDigit(char32_t c) {
     return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-char32_t asciiLower(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+char32_t asciiLower(char32_t c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 bool isForbiddenHostCodePoint(char32_t c) {
     switch (c) {
-        case 0x00: case 0x09: case 0x0A: case 0x0D: case ' ': case '#': case '/': case ':':
-        case '<': case '>': case '?': case '@': case '[': case '\\': case ']': case '^':
+        case 0x00:
+        case 0x09:
+        case 0x0A:
+        case 0x0D:
+        case ' ':
+        case '#':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
         case '|':
             return true;
         default:
@@ -190,8 +209,7 @@ bool isSpecialScheme(std::string_view scheme) {
 }
 
 bool isWindowsDriveLetter(std::u32string_view s, bool normalizedOnly = false) {
-    return s.size() == 2 && isAsciiAlpha(s[0]) &&
-           (s[1] == ':' || (!normalizedOnly && s[1] == '|'));
+    return s.size() == 2 && isAsciiAlpha(s[0]) && (s[1] == ':' || (!normalizedOnly && s[1] == '|'));
 }
 
 bool isWindowsDriveLetter(std::string_view s, bool normalizedOnly = false) {
@@ -204,7 +222,9 @@ std::string lowerAscii(std::string s) {
     return s;
 }
 
-bool isSingleDot(std::string_view s) { return s == "." || lowerAscii(std::string(s)) == "%2e"; }
+bool isSingleDot(std::string_view s) {
+    return s == "." || lowerAscii(std::string(s)) == "%2e";
+}
 
 bool isDoubleDot(std::string_view s) {
     const std::string l = lowerAscii(std::string(s));
@@ -213,8 +233,8 @@ bool isDoubleDot(std::string_view s) {
 
 // ---- Punycode (RFC 3492) ------------------------------------------------------------
 
-constexpr uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700,
-                   kInitialBias = 72, kInitialN = 128;
+constexpr uint32_t kBase = 36, kTMin = 1, kTMax = 26, kSkew = 38, kDamp = 700, kInitialBias = 72,
+                   kInitialN = 128;
 
 uint32_t adapt(uint32_t delta, uint32_t numPoints, bool first) {
     delta = first ? delta / kDamp : delta / 2;
@@ -227,7 +247,9 @@ uint32_t adapt(uint32_t delta, uint32_t numPoints, bool first) {
     return k + (kBase - kTMin + 1) * delta / (delta + kSkew);
 }
 
-char encodeDigit(uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); }
+char encodeDigit(uint32_t d) {
+    return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26));
+}
 
 std::optional<std::string> punycodeEncode(std::u32string_view input) {
     std::string out;
@@ -283,10 +305,14 @@ std::optional<std::u32string> punycodeDecode(std::string_view input) {
             if (in >= input.size()) return std::nullopt;
             char c = input[in++];
             uint32_t digit;
-            if (c >= '0' && c <= '9') digit = c - '0' + 26;
-            else if (c >= 'a' && c <= 'z') digit = c - 'a';
-            else if (c >= 'A' && c <= 'Z') digit = c - 'A';
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                digit = c - '0' + 26;
+            else if (c >= 'a' && c <= 'z')
+                digit = c - 'a';
+            else if (c >= 'A' && c <= 'Z')
+                digit = c - 'A';
+            else
+                return std::nullopt;
             if (digit > (UINT32_MAX - i) / w) return std::nullopt;
             i += digit * w;
             uint32_t t = k <= bias ? kTMin : (k >= bias + kTMax ? kTMax : k - bias);
@@ -330,9 +356,10 @@ std::optional<std::string> domainToAscii(std::u32string_view domain) {
     size_t start = 0;
     while (true) {
         size_t dot = mapped.find(U'.', start);
-        std::u32string_view label =
-            std::u32string_view(mapped).substr(start, dot == std::u32string::npos ? dot : dot - start);
-        const bool ascii = std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; });
+        std::u32string_view label = std::u32string_view(mapped).substr(
+            start, dot == std::u32string::npos ? dot : dot - start);
+        const bool ascii =
+            std::all_of(label.begin(), label.end(), [](char32_t c) { return c < 0x80; });
         if (ascii) {
             std::string l = encodeUtf8(label);
             if (l.size() >= 4 && l.compare(0, 4, "xn--") == 0) {
@@ -407,8 +434,9 @@ bool endsInNumber(std::string_view s) {
         parts.pop_back();
     }
     std::string_view last = parts.back();
-    if (!last.empty() && std::all_of(last.begin(), last.end(),
-                                     [](char c) { return isAsciiDigit(static_cast<unsigned char>(c)); })) {
+    if (!last.empty() && std::all_of(last.begin(), last.end(), [](char c) {
+            return isAsciiDigit(static_cast<unsigned char>(c));
+        })) {
         return true;
     }
     return parseIpv4Number(last).has_value();
@@ -473,19 +501,25 @@ std::optional<std::string> parseIpv6(std::u32string_view input) {
             while (at(p) != kEof) {
                 std::optional<uint32_t> ipv4Piece;
                 if (numbersSeen > 0) {
-                    if (at(p) == '.' && numbersSeen < 4) ++p;
-                    else return std::nullopt;
+                    if (at(p) == '.' && numbersSeen < 4)
+                        ++p;
+                    else
+                        return std::nullopt;
                 }
                 if (!isAsciiDigit(at(p))) return std::nullopt;
                 while (isAsciiDigit(at(p))) {
                     uint32_t number = at(p) - '0';
-                    if (!ipv4Piece) ipv4Piece = number;
-                    else if (*ipv4Piece == 0) return std::nullopt;
-                    else ipv4Piece = *ipv4Piece * 10 + number;
+                    if (!ipv4Piece)
+                        ipv4Piece = number;
+                    else if (*ipv4Piece == 0)
+                        return std::nullopt;
+                    else
+                        ipv4Piece = *ipv4Piece * 10 + number;
                     if (*ipv4Piece > 255) return std::nullopt;
                     ++p;
                 }
-                address[pieceIndex] = static_cast<uint16_t>(address[pieceIndex] * 0x100 + *ipv4Piece);
+                address[pieceIndex] =
+                    static_cast<uint16_t>(address[pieceIndex] * 0x100 + *ipv4Piece);
                 ++numbersSeen;
                 if (numbersSeen == 2 || numbersSeen == 4) ++pieceIndex;
             }
@@ -567,9 +601,22 @@ std::optional<std::string> parseHost(std::u32string_view input, bool isOpaque) {
 // ---- the basic URL parser ---------------------------------------------------------------
 
 enum class State {
-    SchemeStart, Scheme, SpecialAuthoritySlashes, SpecialAuthorityIgnoreSlashes,
-    PathOrAuthority, Authority, Host, Port, File, FileSlash, FileHost, PathStart, Path,
-    OpaquePath, Query, Fragment,
+    SchemeStart,
+    Scheme,
+    SpecialAuthoritySlashes,
+    SpecialAuthorityIgnoreSlashes,
+    PathOrAuthority,
+    Authority,
+    Host,
+    Port,
+    File,
+    FileSlash,
+    FileHost,
+    PathStart,
+    Path,
+    OpaquePath,
+    Query,
+    Fragment,
 };
 
 void shortenPath(Url& url) {
@@ -581,7 +628,9 @@ void shortenPath(Url& url) {
 
 }  // namespace
 
-bool Url::isSpecial() const { return isSpecialScheme(scheme); }
+bool Url::isSpecial() const {
+    return isSpecialScheme(scheme);
+}
 
 std::string Url::pathname() const {
     if (hasOpaquePath) return opaquePath;
@@ -854,8 +903,9 @@ std::optional<Url> parseUrl(std::string_view text) {
                 break;
             case State::Query:
                 if (c == '#' || c == kEof) {
-                    percentEncodeBytes(*url.query, encodeUtf8(buffer),
-                                       url.isSpecial() ? EncodeSet::SpecialQuery : EncodeSet::Query);
+                    percentEncodeBytes(
+                        *url.query, encodeUtf8(buffer),
+                        url.isSpecial() ? EncodeSet::SpecialQuery : EncodeSet::Query);
                     buffer.clear();
                     if (c == '#') {
                         url.fragment = "";
@@ -884,8 +934,8 @@ std::vector<std::pair<std::string, std::string>> parseFormEncoded(std::string_vi
     size_t start = 0;
     while (start <= query.size()) {
         size_t amp = query.find('&', start);
-        std::string_view seq =
-            query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+        std::string_view seq = query.substr(
+            start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
         if (!seq.empty()) {
             size_t eq = seq.find('=');
             std::string_view name = seq.substr(0, eq);

@@ -28,8 +28,8 @@ struct Url {
     std::optional<std::string> host;  // serialised; IPv6 in brackets; may be ""
     std::optional<uint16_t> port;     // none when absent or the scheme's default
     bool hasOpaquePath = false;
-    std::string opaquePath;         // when hasOpaquePath
-    std::vector<std::string> path;  // segments otherwise
+    std::string opaquePath;               // when hasOpaquePath
+    std::vector<std::string> path;        // segments otherwise
     std::optional<std::string> query;     // without "?", percent-encoded
     std::optional<std::string> fragment;  // without "#"
 

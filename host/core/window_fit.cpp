@@ -7,7 +7,9 @@ namespace korvex::host {
 
 namespace {
 
-int64_t roundToInt(double v) { return static_cast<int64_t>(std::llround(v)); }
+int64_t roundToInt(double v) {
+    return static_cast<int64_t>(std::llround(v));
+}
 
 int32_t clampToInt32(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));

@@ -36,8 +36,8 @@ struct LogicalSize {
 
 struct WindowFitInput {
     MonitorRecord monitor;
-    PhysicalSize inner;  // client area
-    PhysicalSize outer;  // client area plus decorations
+    PhysicalSize inner;               // client area
+    PhysicalSize outer;               // client area plus decorations
     std::optional<LogicalSize> wish;  // desired inner size; none keeps the current one
 };
 

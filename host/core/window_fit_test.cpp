@@ -13,7 +13,9 @@ struct FitCase {
     WindowFitPlan expected;
 };
 
-void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WindowFitTable : public ::testing::TestWithParam<FitCase> {};
 

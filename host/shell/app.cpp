@@ -44,7 +44,7 @@ QString jsString(const QString& s) {
 // The page of the main window: lets the bridge reach only pages of the
 // trusted origin and hands new-window links to the external-address opener.
 class HostPage : public QWebEnginePage {
-public:
+  public:
     HostPage(QWebEngineProfile* profile, QString trustedOrigin, QWebChannel* channel,
              QObject* parent)
         : QWebEnginePage(profile, parent),
@@ -61,13 +61,13 @@ public:
     bool isTrusted(const QUrl& url) const { return originOf(url) == trustedOrigin_; }
     bool showsTrustedPage() const { return isTrusted(url()); }
 
-protected:
+  protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (isMainFrame) gateChannel(url);
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 
-private:
+  private:
     void gateChannel(const QUrl& url) {
         QWebChannel* wanted = isTrusted(url) ? channel_ : nullptr;
         if (webChannel() != wanted) setWebChannel(wanted);
@@ -87,10 +87,10 @@ HostOptions hostOptionsFrom(std::vector<std::string> launchArgs) {
         if (launchArgs[i] == "--dev") dev = true;
     }
     if (dev) {
-        options.devUrl = envUrl.isEmpty()
-                             ? QUrl(QStringLiteral("http://localhost:%1/")
-                                        .arg(identity::kDevServerPort))
-                             : QUrl(QString::fromUtf8(envUrl));
+        options.devUrl =
+            envUrl.isEmpty()
+                ? QUrl(QStringLiteral("http://localhost:%1/").arg(identity::kDevServerPort))
+                : QUrl(QString::fromUtf8(envUrl));
     }
     options.launchArgs = std::move(launchArgs);
     return options;
@@ -123,8 +123,8 @@ struct HostApp::Impl {
 HostApp::HostApp(HostOptions options, QObject* parent)
     : QObject(parent), d_(std::make_unique<Impl>(std::move(options))) {
     const bool dev = !d_->options.devUrl.isEmpty();
-    d_->trustedOrigin = dev ? originOf(d_->options.devUrl)
-                            : QString::fromLatin1(identity::kAppOrigin);
+    d_->trustedOrigin =
+        dev ? originOf(d_->options.devUrl) : QString::fromLatin1(identity::kAppOrigin);
 
     d_->profile = new QWebEngineProfile(QStringLiteral("korvex-finance"), this);
     d_->profile->installUrlSchemeHandler(identity::kAppScheme, new ClientFileHandler(this));
@@ -146,7 +146,11 @@ HostApp::HostApp(HostOptions options, QObject* parent)
     };
     sink.bringForward = [window] {
         QMetaObject::invokeMethod(
-            window, [window] { if (window) window->bringForward(); }, Qt::QueuedConnection);
+            window,
+            [window] {
+                if (window) window->bringForward();
+            },
+            Qt::QueuedConnection);
     };
     d_->intake = std::make_unique<LinkIntake>(d_->queues, std::move(sink));
     d_->channel->registerObject(QStringLiteral("korvexBridge"), d_->bridge);
@@ -179,10 +183,10 @@ HostApp::~HostApp() {
 }
 
 bool HostApp::start(QString* error) {
-    const QUrl startUrl = d_->options.devUrl.isEmpty()
-                              ? QUrl(QString::fromLatin1(identity::kAppOrigin) +
-                                     QLatin1String(identity::kStartPath))
-                              : d_->options.devUrl;
+    const QUrl startUrl =
+        d_->options.devUrl.isEmpty()
+            ? QUrl(QString::fromLatin1(identity::kAppOrigin) + QLatin1String(identity::kStartPath))
+            : d_->options.devUrl;
     d_->page->load(startUrl);
     if (!d_->window->startUp(error)) return false;
 
@@ -201,8 +205,8 @@ bool HostApp::start(QString* error) {
 void HostApp::onSecondStart(const QStringList& args, const QString& cwd) {
     std::vector<std::string> list;
     for (const QString& a : args) list.push_back(a.toStdString());
-    qCInfo(lcDeepLink).noquote() << "second start with" << (args.size() - 1)
-                                 << "argument(s) in" << cwd;
+    qCInfo(lcDeepLink).noquote() << "second start with" << (args.size() - 1) << "argument(s) in"
+                                 << cwd;
     d_->intake->takeInSecondStart(list, d_->deepLinks, [this](const Json& links) {
         // Deep-link delivery: announce the new links to the page, and take
         // them in ourselves as the host's own new-links listener.

@@ -23,7 +23,7 @@ HostOptions hostOptionsFrom(std::vector<std::string> launchArgs);
 
 class HostApp : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit HostApp(HostOptions options, QObject* parent = nullptr);
     ~HostApp() override;
 
@@ -34,7 +34,7 @@ public:
     // first) and working directory.
     void onSecondStart(const QStringList& args, const QString& cwd);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -35,7 +35,9 @@ HostBridge::HostBridge(HostCommands& commands, std::function<Json()> currentLink
     workers_.setMaxThreadCount(4);
 }
 
-HostBridge::~HostBridge() { workers_.waitForDone(); }
+HostBridge::~HostBridge() {
+    workers_.waitForDone();
+}
 
 void HostBridge::invoke(const QString& callId, const QString& command, const QString& argsJson) {
     if (!pageIsTrusted_()) {
@@ -49,8 +51,8 @@ void HostBridge::invoke(const QString& callId, const QString& command, const QSt
         CommandOutcome outcome;
         Json args = Json::parse(argsText, nullptr, /*allow_exceptions=*/false);
         if (args.is_discarded()) {
-            outcome = CommandOutcome::failure("invalid args for command " + name +
-                                              ": not a JSON value");
+            outcome =
+                CommandOutcome::failure("invalid args for command " + name + ": not a JSON value");
         } else {
             outcome = commands_.dispatch(name, args);
         }
@@ -64,7 +66,9 @@ void HostBridge::invoke(const QString& callId, const QString& command, const QSt
     });
 }
 
-QString HostBridge::appVersion() const { return QString::fromLatin1(identity::kVersion); }
+QString HostBridge::appVersion() const {
+    return QString::fromLatin1(identity::kVersion);
+}
 
 QString HostBridge::currentLinks() const {
     if (!pageIsTrusted_()) return QStringLiteral("null");
@@ -77,8 +81,8 @@ bool HostBridge::openExternal(const QString& url) const {
 }
 
 void HostBridge::sendEvent(const QString& name, const Json& payload) {
-    const QString text = QString::fromStdString(
-        payload.dump(-1, ' ', false, Json::error_handler_t::replace));
+    const QString text =
+        QString::fromStdString(payload.dump(-1, ' ', false, Json::error_handler_t::replace));
     QPointer<HostBridge> self(this);
     QMetaObject::invokeMethod(
         this,

@@ -27,7 +27,7 @@ namespace korvex::host {
 
 class HostBridge : public QObject {
     Q_OBJECT
-public:
+  public:
     // currentLinks answers the deep-link current-links query as JSON (an array
     // of links, or null); pageIsTrusted tells whether the main frame shows a
     // page of a trusted origin. Both are called on this object's thread.
@@ -35,8 +35,7 @@ public:
                std::function<bool()> pageIsTrusted, QObject* parent = nullptr);
     ~HostBridge() override;
 
-    Q_INVOKABLE void invoke(const QString& callId, const QString& command,
-                            const QString& argsJson);
+    Q_INVOKABLE void invoke(const QString& callId, const QString& command, const QString& argsJson);
     Q_INVOKABLE QString appVersion() const;
     Q_INVOKABLE QString currentLinks() const;
     Q_INVOKABLE bool openExternal(const QString& url) const;
@@ -44,11 +43,11 @@ public:
     // Sends a host event to the page; safe to call from any thread.
     void sendEvent(const QString& name, const Json& payload);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void event(const QString& name, const QString& payloadJson);
     void reply(const QString& callId, const QString& envelopeJson);
 
-private:
+  private:
     HostCommands& commands_;
     std::function<Json()> currentLinks_;
     std::function<bool()> pageIsTrusted_;

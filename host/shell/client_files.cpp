@@ -18,8 +18,8 @@ namespace {
 bool decompress(const ClientAsset& asset, QByteArray* out) {
     out->resize(static_cast<qsizetype>(asset.originalSize));
     size_t decodedSize = asset.originalSize;
-    BrotliDecoderResult r = BrotliDecoderDecompress(
-        asset.size, asset.data, &decodedSize, reinterpret_cast<uint8_t*>(out->data()));
+    BrotliDecoderResult r = BrotliDecoderDecompress(asset.size, asset.data, &decodedSize,
+                                                    reinterpret_cast<uint8_t*>(out->data()));
     if (r != BROTLI_DECODER_RESULT_SUCCESS || decodedSize != asset.originalSize) {
         out->clear();
         return false;

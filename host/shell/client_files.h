@@ -15,7 +15,7 @@ struct ClientAsset;
 
 class ClientFileHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
-public:
+  public:
     explicit ClientFileHandler(QObject* parent = nullptr);
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;
@@ -28,7 +28,7 @@ public:
     // Registers the korvex-app scheme; must run before QApplication exists.
     static void registerScheme();
 
-private:
+  private:
     QHash<QString, const ClientAsset*> assets_;
 };
 

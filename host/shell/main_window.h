@@ -16,7 +16,7 @@ namespace korvex::host {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(QWidget* parent = nullptr);
 
     QWebEngineView* view() const { return view_; }
@@ -39,10 +39,10 @@ public:
     // second start arrives.
     void bringForward();
 
-protected:
+  protected:
     void moveEvent(QMoveEvent* event) override;
 
-private:
+  private:
     enum class WindowEvent { Moved, ScaleChanged };
     void onWindowEvent(WindowEvent event);
     void trackScreen(QScreen* screen);

@@ -81,8 +81,8 @@ void SingleInstance::onNewConnection() {
             socket->write("ok\n");
             socket->flush();
             const Json message = Json::parse(line.constData(), nullptr, false);
-            if (message.is_discarded() || !message.is_object() ||
-                !message.contains("args") || !message["args"].is_array()) {
+            if (message.is_discarded() || !message.is_object() || !message.contains("args") ||
+                !message["args"].is_array()) {
                 qCWarning(lcSingleInstance) << "ignored a malformed second-start message";
                 return;
             }

@@ -16,7 +16,7 @@ namespace korvex::host {
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     enum class Role { Primary, Secondary, Failed };
 
     explicit SingleInstance(const QString& identifier, QObject* parent = nullptr);
@@ -26,10 +26,10 @@ public:
 
     QString serverName() const { return name_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void secondStart(const QStringList& args, const QString& cwd);
 
-private:
+  private:
     void onNewConnection();
 
     QString name_;
