@@ -11,13 +11,14 @@ import { mkdtemp, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { connectToPage } from '../lib/cdp.mjs';
 
 export const APP_ORIGIN = 'korvex-app://finance';
 
 export function buildDir() {
-  return process.env.KORVEX_BUILD_DIR || '/work/main/build';
+  return process.env.KORVEX_BUILD_DIR || fileURLToPath(new URL('../../../build', import.meta.url));
 }
 
 export function hostExecutable() {
