@@ -1,6 +1,7 @@
 // korvex-server: the Finance API server and its operator commands.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -8,11 +9,14 @@
 #include <vector>
 
 #include "app/app.hpp"
+#include "app/notify.hpp"
 #include "common/log.hpp"
+#include "common/time.hpp"
 #include "db/database.hpp"
 #include "demo/demo.hpp"
 #include "http/server.hpp"
 #include "modules/auth/password.hpp"
+#include "modules/auth/session.hpp"
 
 namespace fs = std::filesystem;
 using namespace korvex;
@@ -26,7 +30,18 @@ Usage:
                         [--tls-cert FILE --tls-key FILE] [--cors-origin ORIGIN]... [--workers N] [--quiet]
   korvex-server demo    (--data DIR | --db URL) [--password P] [--scale N]
   korvex-server migrate (--data DIR | --db URL)
+
+Administration (each with --data DIR or --db URL):
+  korvex-server create-enterprise --name NAME
+  korvex-server add-user       --company NAME --user NAME [--display-name N] [--email E]
+                               [--password P] [--scopes "S1 S2"]
+  korvex-server reset-password --company NAME --user NAME [--password P]
+  korvex-server issue-ticket   --company NAME --user NAME     (one-time launcher hand-off ticket)
+  korvex-server notify         --company NAME [--user NAME] --title T --body B
+                               [--severity info|warning|critical] [--category C] [--type T] [--link L]
   korvex-server COMMAND --help
+
+Passwords that are not given are generated and printed once.
 
 Storage: --data DIR keeps an SQLite file (DIR/korvex.db, created on first start);
 --db postgresql://user@host/db uses PostgreSQL instead.
@@ -52,9 +67,16 @@ struct Args {
 
 const std::map<std::string, std::vector<std::string>> kKnown = {
     {"serve",
-     {"data", "db", "listen", "static", "tls-cert", "tls-key", "cors-origin", "workers", "quiet"}},
+     {"data", "db", "listen", "static", "tls-cert", "tls-key", "cors-origin", "workers", "quiet",
+      "release-file"}},
     {"demo", {"data", "db", "password", "scale"}},
     {"migrate", {"data", "db"}},
+    {"create-enterprise", {"data", "db", "name"}},
+    {"add-user", {"data", "db", "company", "user", "display-name", "email", "password", "scopes"}},
+    {"reset-password", {"data", "db", "company", "user", "password"}},
+    {"issue-ticket", {"data", "db", "company", "user"}},
+    {"notify",
+     {"data", "db", "company", "user", "title", "body", "severity", "category", "type", "link"}},
 };
 
 [[noreturn]] void usageError(const std::string& msg) {
@@ -149,6 +171,11 @@ int cmdServe(const Args& a) {
     cfg.accessLog = !a.get("quiet");
     settings.signingKey = loadSigningKey(settings.dataDir);
     settings.secureCookies = !cfg.tlsCertFile.empty();
+    if (auto rf = a.get("release-file")) {
+        settings.releaseFile = *rf;
+    } else if (!settings.dataDir.empty()) {
+        settings.releaseFile = (fs::path(settings.dataDir) / "release-train.json").string();
+    }
 
     App app{*dbPtr, settings};
     http::Router router;
@@ -176,6 +203,20 @@ int cmdDemo(const Args& a) {
     if (opts.password.size() < 8) usageError("--password must have at least 8 characters");
     if (auto s = a.get("scale")) opts.scale = parseInt(*s, "--scale", 1, 10000);
     auto r = demo::load(*dbPtr, opts);
+    if (!settings.dataDir.empty()) {
+        // The release train the update badge reads; operators edit this file.
+        fs::path rf = fs::path(settings.dataDir) / "release-train.json";
+        if (!fs::exists(rf)) {
+            std::ofstream(rf) << R"({
+  "train": "2026.12",
+  "components": [
+    {"component": "finance", "componentType": "desktop", "version": "0.1.5", "minVersion": "0.1.0", "enforcement": "recommended"},
+    {"component": "korvex-server", "componentType": "service", "version": "0.1.5", "enforcement": "none"}
+  ]
+}
+)";
+        }
+    }
     if (!r.created) {
         std::cout << "demo enterprise \"" << demo::kCompany
                   << "\" is already loaded; nothing changed\n";
@@ -185,6 +226,113 @@ int cmdDemo(const Args& a) {
               << "  company:  " << demo::kCompany << "\n"
               << "  users:    demo, reviewer\n";
     if (generated) std::cout << "  password: " << opts.password << "\n";
+    return 0;
+}
+
+std::string require(const Args& a, const char* key) {
+    auto v = a.get(key);
+    if (!v || v->empty()) usageError(std::string("--") + key + " is required for " + a.command);
+    return *v;
+}
+
+int64_t enterpriseId(db::Database& db, const std::string& name) {
+    auto r = db.query("SELECT id FROM enterprises WHERE name = ?", {name});
+    if (r.rows.empty()) throw std::runtime_error("no enterprise named \"" + name + "\"");
+    return r.rows[0].getInt(0);
+}
+
+int64_t userId(db::Database& db, int64_t enterprise, const std::string& username) {
+    auto r = db.query("SELECT id FROM users WHERE enterprise_id = ? AND username = ?",
+                      {enterprise, username});
+    if (r.rows.empty()) throw std::runtime_error("no user \"" + username + "\" in that enterprise");
+    return r.rows[0].getInt(0);
+}
+
+std::string passwordOrGenerated(const Args& a, bool& generated) {
+    generated = !a.get("password");
+    std::string p = generated ? auth::randomPassword() : *a.get("password");
+    if (p.size() < 8) usageError("--password must have at least 8 characters");
+    return p;
+}
+
+int cmdAdmin(const Args& a) {
+    Settings settings;
+    auto dbPtr = openStorage(a, settings, 1);
+    auto& db = *dbPtr;
+    db::migrate(db);
+    if (a.command == "create-enterprise") {
+        std::string name = require(a, "name");
+        db.exec("INSERT INTO enterprises (name, created_at) VALUES (?, ?)", {name, nowMillis()});
+        std::cout << "enterprise \"" << name << "\" created (id " << enterpriseId(db, name)
+                  << ")\n";
+    } else if (a.command == "add-user") {
+        int64_t ent = enterpriseId(db, require(a, "company"));
+        std::string username = require(a, "user");
+        bool generated = false;
+        std::string password = passwordOrGenerated(a, generated);
+        std::string hash = auth::hashPassword(password);
+        std::string scopes =
+            a.get("scopes").value_or("launcher:finance:read finance:read finance:write");
+        db.transaction([&](db::Connection& c) {
+            int64_t id = c.insert(
+                "INSERT INTO users (enterprise_id, username, display_name, email, password_hash, "
+                "created_at)"
+                " VALUES (?, ?, ?, ?, ?, ?)",
+                {ent, username, a.get("display-name").value_or(username),
+                 a.get("email") ? db::Value(*a.get("email")) : db::null(), hash, nowMillis()});
+            c.exec("INSERT INTO memberships (enterprise_id, user_id, scopes) VALUES (?, ?, ?)",
+                   {ent, id, scopes});
+        });
+        std::cout << "user \"" << username << "\" added\n";
+        if (generated) std::cout << "  password: " << password << "\n";
+    } else if (a.command == "reset-password") {
+        int64_t ent = enterpriseId(db, require(a, "company"));
+        int64_t uid = userId(db, ent, require(a, "user"));
+        bool generated = false;
+        std::string password = passwordOrGenerated(a, generated);
+        std::string hash = auth::hashPassword(password);
+        db.transaction([&](db::Connection& c) {
+            c.exec("UPDATE users SET password_hash = ? WHERE id = ?", {hash, uid});
+            // Every session of the user ends with the old password.
+            c.exec(
+                "UPDATE auth_sessions SET revoked_at = ? WHERE user_id = ? AND revoked_at IS NULL",
+                {nowMillis(), uid});
+        });
+        std::cout << "password reset; the user's sessions are signed out\n";
+        if (generated) std::cout << "  password: " << password << "\n";
+    } else if (a.command == "issue-ticket") {
+        int64_t ent = enterpriseId(db, require(a, "company"));
+        int64_t uid = userId(db, ent, require(a, "user"));
+        std::string ticket;
+        db.transaction(
+            [&](db::Connection& c) { ticket = auth::issueTicket(c, "handoff", uid, ent, 120); });
+        std::cout << ticket << "\n";
+    } else if (a.command == "notify") {
+        int64_t ent = enterpriseId(db, require(a, "company"));
+        NotificationInput n;
+        n.enterpriseId = ent;
+        n.title = require(a, "title");
+        n.body = require(a, "body");
+        n.severity = a.get("severity").value_or("info");
+        n.category = a.get("category").value_or("finance");
+        n.type = a.get("type").value_or(n.category);
+        if (auto link = a.get("link")) n.data["link"] = *link;
+        std::vector<int64_t> users;
+        if (auto u = a.get("user")) {
+            users.push_back(userId(db, ent, *u));
+        } else {
+            for (const auto& row :
+                 db.query("SELECT user_id FROM memberships WHERE enterprise_id = ?", {ent}).rows)
+                users.push_back(row.getInt(0));
+        }
+        db.transaction([&](db::Connection& c) {
+            for (int64_t uid : users) {
+                n.userId = uid;
+                raiseNotification(c, n);
+            }
+        });
+        std::cout << "notification raised for " << users.size() << " user(s)\n";
+    }
     return 0;
 }
 
@@ -207,6 +355,7 @@ int main(int argc, char** argv) {
         if (a.command == "serve") return cmdServe(a);
         if (a.command == "demo") return cmdDemo(a);
         if (a.command == "migrate") return cmdMigrate(a);
+        return cmdAdmin(a);
     } catch (const db::DbError& e) {
         std::cerr << "korvex-server: database error: " << e.what() << "\n";
         return 1;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "db/database.hpp"
 #include "http/router.hpp"
@@ -28,6 +30,9 @@ std::string loadSigningKey(const std::string& dataDir);
 struct App {
     db::Database& db;
     Settings settings;
+    // Long-lived module services (background threads and the like); they end
+    // with the App.
+    std::vector<std::shared_ptr<void>> services;
 };
 
 // Each module adds its routes under /api/v1.
@@ -35,6 +40,9 @@ namespace platform {
 void registerRoutes(http::Router& router, App& app);
 }
 namespace auth {
+void registerRoutes(http::Router& router, App& app);
+}
+namespace notifications {
 void registerRoutes(http::Router& router, App& app);
 }
 

@@ -6,6 +6,7 @@ namespace korvex {
 void registerAllRoutes(http::Router& router, App& app) {
     platform::registerRoutes(router, app);
     auth::registerRoutes(router, app);
+    notifications::registerRoutes(router, app);
     if (!app.settings.staticDir.empty()) {
         router.setFallback(http::staticFiles(app.settings.staticDir));
     }

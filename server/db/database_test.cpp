@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <thread>
 
+#include "testing/test_db.hpp"
+
 using namespace korvex::db;
-namespace fs = std::filesystem;
 
 namespace korvex::db {
 std::string toPostgresPlaceholders(std::string_view sql);
@@ -18,21 +17,9 @@ std::string toPostgresPlaceholders(std::string_view sql);
 class DatabaseTest : public ::testing::TestWithParam<Dialect> {
   protected:
     void SetUp() override {
-        if (GetParam() == Dialect::Postgres) {
-            const char* url = std::getenv("KORVEX_TEST_PG_URL");
-            if (!url || !*url) GTEST_SKIP() << "KORVEX_TEST_PG_URL not set";
-            db = openPostgres(url, 4);
-            db->withConnection([](Connection& c) {
-                c.execScript("DROP SCHEMA public CASCADE; CREATE SCHEMA public;");
-            });
-        } else {
-            dir = fs::temp_directory_path() /
-                  ("korvex-db-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(dir);
-            fs::create_directories(dir);
-            db = openSqlite((dir / "t.db").string(), 4);
-        }
+        testDb = std::make_unique<korvex::testing::TestDatabase>(GetParam());
+        if (!testDb->available()) GTEST_SKIP() << "KORVEX_TEST_PG_URL not set";
+        db = &testDb->db();
         migrate(*db);
         db->exec("CREATE TABLE t (id " +
                  std::string(GetParam() == Dialect::Postgres
@@ -40,12 +27,8 @@ class DatabaseTest : public ::testing::TestWithParam<Dialect> {
                                  : "INTEGER PRIMARY KEY AUTOINCREMENT") +
                  ", name TEXT NOT NULL UNIQUE, amount BIGINT)");
     }
-    void TearDown() override {
-        db.reset();
-        if (!dir.empty()) fs::remove_all(dir);
-    }
-    std::unique_ptr<Database> db;
-    fs::path dir;
+    std::unique_ptr<korvex::testing::TestDatabase> testDb;
+    Database* db = nullptr;
 };
 
 TEST_P(DatabaseTest, migrationsAreAppliedOnce) {
@@ -112,9 +95,7 @@ TEST_P(DatabaseTest, concurrentWritersLoseNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseTest,
                          ::testing::Values(Dialect::Sqlite, Dialect::Postgres),
-                         [](const auto& info) {
-                             return info.param == Dialect::Sqlite ? "Sqlite" : "Postgres";
-                         });
+                         [](const auto& info) { return korvex::testing::dialectName(info.param); });
 
 TEST(PostgresPlaceholders, skipQuotedText) {
     EXPECT_EQ(toPostgresPlaceholders("SELECT ? , '?', \"a?\", ?"), "SELECT $1 , '?', \"a?\", $2");

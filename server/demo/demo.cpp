@@ -1,5 +1,6 @@
 #include "demo/demo.hpp"
 
+#include "app/notify.hpp"
 #include "common/time.hpp"
 #include "modules/auth/password.hpp"
 
@@ -36,10 +37,33 @@ DemoResult load(db::Database& db, const DemoOptions& options) {
         result.created = true;
         result.enterpriseId = c.insert("INSERT INTO enterprises (name, created_at) VALUES (?, ?)",
                                        {std::string(kCompany), nowMillis()});
-        addUser(c, result.enterpriseId, "demo", "演示财务", "demo@demo-trading.example", hash,
-                "platform:admin launcher:finance:read finance:read finance:write finance:review");
+        int64_t demoUser = addUser(
+            c, result.enterpriseId, "demo", "演示财务", "demo@demo-trading.example", hash,
+            "platform:admin launcher:finance:read finance:read finance:write finance:review");
         addUser(c, result.enterpriseId, "reviewer", "复核会计", "reviewer@demo-trading.example",
                 hash, "launcher:finance:read finance:read finance:write finance:review");
+
+        struct Warehouse {
+            const char *code, *name, *type;
+        };
+        for (const auto& w :
+             {Warehouse{"SZ-LH", "深圳龙华仓", "self"}, Warehouse{"YW-01", "义乌仓", "self"},
+              Warehouse{"FBA-US", "Amazon 美国 FBA", "fba"},
+              Warehouse{"FBA-DE", "Amazon 德国 FBA", "fba"},
+              Warehouse{"FBA-JP", "Amazon 日本 FBA", "fba"}})
+            c.exec(
+                "INSERT INTO warehouses (enterprise_id, code, name, warehouse_type) VALUES (?, ?, "
+                "?, ?)",
+                {result.enterpriseId, std::string(w.code), std::string(w.name),
+                 std::string(w.type)});
+
+        NotificationInput welcome;
+        welcome.enterpriseId = result.enterpriseId;
+        welcome.userId = demoUser;
+        welcome.title = "欢迎使用 Korvex Finance";
+        welcome.body = "演示企业已就绪：可以从资金日记账开始浏览。";
+        welcome.data = {{"link", "/funds/journal"}};
+        raiseNotification(c, welcome);
     });
     return result;
 }

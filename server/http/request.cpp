@@ -61,6 +61,13 @@ Response Response::json(const json::value& v, unsigned status) {
     return r;
 }
 
+Response Response::eventStream(std::function<void(std::shared_ptr<StreamSink>)> onOpen) {
+    Response r;
+    r.contentType = "text/event-stream";
+    r.onStream = std::move(onOpen);
+    return r;
+}
+
 Response Response::noContent() {
     Response r;
     r.status = 204;

@@ -4,7 +4,9 @@
 
 #include <boost/json.hpp>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,12 +43,24 @@ struct Request {
     json::value jsonBody() const;
 };
 
+// The open end of a streamed answer (server-sent events). Thread-safe.
+class StreamSink {
+  public:
+    virtual ~StreamSink() = default;
+    // Queues bytes for the client; false once the connection is gone.
+    virtual bool send(std::string data) = 0;
+};
+
 struct Response {
     unsigned status = 200;
     std::string contentType = "application/json; charset=utf-8";
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    // Set: the answer is an open event stream. Called on a worker thread with
+    // the stream's sink once the response head is on its way.
+    std::function<void(std::shared_ptr<StreamSink>)> onStream;
 
+    static Response eventStream(std::function<void(std::shared_ptr<StreamSink>)> onOpen);
     static Response json(const json::value& v, unsigned status = 200);
     static Response noContent();
     static Response text(std::string body, unsigned status = 200,

@@ -98,11 +98,15 @@ TEST_F(StaticFilesTest, servesFilesAndFallsBackToStartPage) {
     EXPECT_EQ(get("/funds/journal").body, "<html>start</html>");
     EXPECT_EQ(get("/").body, "<html>start</html>");
     EXPECT_EQ(get("/api/v1/unknown").status, 404u);
+    EXPECT_EQ(get("/assets/missing.js").status, 404u);
+    EXPECT_EQ(get("/locales/en-US/missing.json").status, 404u);
 }
 
 TEST_F(StaticFilesTest, neverLeavesItsRoot) {
     for (const char* p :
          {"/../secret.txt", "/assets/../../secret.txt", "/..\\secret.txt", "/C:/secret.txt"}) {
-        EXPECT_EQ(get(p).body, "<html>start</html>") << p;
+        auto r = get(p);
+        EXPECT_NE(r.body, "outside") << p;
+        EXPECT_TRUE(r.status == 404 || r.body == "<html>start</html>") << p;
     }
 }

@@ -1,11 +1,14 @@
 #include "http/server.hpp"
 
+#include <array>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <chrono>
+#include <deque>
 #include <thread>
 #include <vector>
 
@@ -82,6 +85,11 @@ struct Server::Impl {
 };
 
 namespace {
+
+struct FnSink : StreamSink {
+    std::function<bool(std::string)> fn;
+    bool send(std::string data) override { return fn(std::move(data)); }
+};
 
 // One connection. Stream is beast::tcp_stream or an ssl_stream over it.
 template <class Stream>
@@ -174,6 +182,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
 
     void write(Response res, bool closeAfter, std::chrono::steady_clock::time_point started,
                const std::string& method, const std::string& logPath) {
+        if (res.onStream && res.status == 200) return startStream(std::move(res), method, logPath);
         auto msg = std::make_shared<bhttp::response<bhttp::string_body>>();
         msg->result(res.status);
         msg->version(11);
@@ -199,13 +208,88 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
             });
     }
 
+    // An event stream: the head without a length, then whatever the sink
+    // sends, until the client goes away.
+    void startStream(Response res, const std::string& method, const std::string& logPath) {
+        std::string head =
+            "HTTP/1.1 200 OK\r\nServer: korvex-server\r\nContent-Type: text/event-stream\r\n"
+            "Cache-Control: no-cache, no-store\r\nX-Accel-Buffering: no\r\n";
+        for (auto& [k, v] : res.headers) {
+            if (k.find_first_of("\r\n") != std::string::npos ||
+                v.find_first_of("\r\n") != std::string::npos)
+                continue;
+            head += k + ": " + v + "\r\n";
+        }
+        head += "\r\n";
+        if (srv_.config.accessLog) log::info(remote_, " ", method, " ", logPath, " 200 stream");
+        auto sink = std::make_shared<FnSink>();
+        std::weak_ptr<Session> weak = this->shared_from_this();
+        auto exec = beast::get_lowest_layer(stream_).get_executor();
+        sink->fn = [weak, exec](std::string data) {
+            auto self = weak.lock();
+            if (!self || self->streamClosed_) return false;
+            net::post(exec,
+                      [self, data = std::move(data)]() mutable { self->enqueue(std::move(data)); });
+            return true;
+        };
+        sink_ = sink;
+        beast::get_lowest_layer(stream_).expires_never();
+        enqueue(std::move(head));
+        watchForClose();
+        net::post(srv_.workers, [sink, fn = std::move(res.onStream)] { fn(sink); });
+    }
+
+    void enqueue(std::string data) {
+        if (streamClosed_) return;
+        outbox_.push_back(std::move(data));
+        if (outbox_.size() == 1) writeNext();
+    }
+
+    void writeNext() {
+        net::async_write(stream_, net::buffer(outbox_.front()),
+                         [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) {
+                                 self->streamClosed_ = true;
+                                 self->outbox_.clear();
+                                 return;
+                             }
+                             self->outbox_.pop_front();
+                             if (!self->outbox_.empty()) self->writeNext();
+                         });
+    }
+
+    void watchForClose() {
+        stream_.async_read_some(net::buffer(drainBuffer_), [self = this->shared_from_this()](
+                                                               beast::error_code ec, std::size_t) {
+            if (ec) {
+                self->streamClosed_ = true;
+                beast::error_code ignored;
+                beast::get_lowest_layer(self->stream_).socket().close(ignored);
+                return;
+            }
+            self->watchForClose();
+        });
+    }
+
     void close() {
         beast::error_code ec;
-        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
-            stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-        } else {
-            beast::get_lowest_layer(stream_).socket().shutdown(tcp::socket::shutdown_send, ec);
-        }
+        auto& tcpStream = beast::get_lowest_layer(stream_);
+        tcpStream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec) return;
+        // Lingering close: read and drop what the peer still sends (e.g. the
+        // rest of a refused oversized body) so that closing with unread data
+        // does not reset the connection before the peer has read our answer.
+        tcpStream.expires_after(std::chrono::seconds(2));
+        drain();
+    }
+
+    void drain() {
+        auto& tcpStream = beast::get_lowest_layer(stream_);
+        tcpStream.async_read_some(
+            net::buffer(drainBuffer_),
+            [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                if (!ec) self->drain();
+            });
     }
 
     Stream stream_;
@@ -213,6 +297,11 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
     std::string remote_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::array<char, 16 * 1024> drainBuffer_{};
+    // Event stream state (used only after startStream).
+    std::shared_ptr<StreamSink> sink_;
+    std::deque<std::string> outbox_;
+    std::atomic<bool> streamClosed_{false};
 };
 
 }  // namespace

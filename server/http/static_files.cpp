@@ -59,6 +59,9 @@ Handler staticFiles(const std::string& rootDir) {
             found = !ec && r == root.end();
         }
         bool isIndex = !found;
+        // A missing script, style sheet or text table is a 404, not the start page.
+        if (isIndex && (req.path.rfind("/assets/", 0) == 0 || req.path.rfind("/locales/", 0) == 0))
+            return Response::error(404, "Not Found");
         if (isIndex) file = root / "index.html";
         auto body = readFile(file);
         if (!body) return Response::error(404, "Not Found");
