@@ -136,7 +136,7 @@ describe("sign-in page", () => {
       assert.match(health.type, /application\/json/);
       assert.equal(health.body.status, "ok");
       assert.ok(Number.isInteger(health.body.schemaVersion) && health.body.schemaVersion >= 1, "schemaVersion");
-      assert.ok(health.body.enterprises >= 1, "the demo enterprise is in the database");
+      assert.equal(health.body.enterprises, undefined, "the enterprise count is not public");
     } finally {
       await context.close();
     }

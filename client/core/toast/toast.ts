@@ -1,0 +1,30 @@
+/**
+ * Toasts through which pages report outcomes: plain (success or error, one
+ * line) and titled (title, optional description, success / danger / warning).
+ * All show at the top right for 3 seconds.
+ */
+import { addToast } from "@heroui/react";
+import type { ReactNode } from "react";
+
+export const TOAST_TIMEOUT_MS = 3000;
+
+export type ToastColor = "success" | "danger" | "warning";
+
+export interface TitledToast {
+  title: ReactNode;
+  description?: ReactNode;
+  color: ToastColor;
+}
+
+export function showToast({ title, description, color }: TitledToast): void {
+  addToast({ title, description, color, timeout: TOAST_TIMEOUT_MS });
+}
+
+export const toast = {
+  success(text: ReactNode): void {
+    showToast({ title: text, color: "success" });
+  },
+  error(text: ReactNode): void {
+    showToast({ title: text, color: "danger" });
+  },
+};

@@ -1,0 +1,148 @@
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+import { artifactsDir, launchBrowser, startServer } from "../lib/server.mjs";
+
+let server;
+let browser;
+
+before(async () => {
+  server = await startServer();
+  browser = await launchBrowser();
+  await mkdir(artifactsDir, { recursive: true });
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** A new window signed in as the demo user through the sign-in page. */
+async function signedIn({ lang, theme, user = "demo" } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1360, height: 820 }, colorScheme: "light" });
+  await context.addInitScript(
+    ({ lang, theme }) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      if (lang) localStorage.setItem("korvex_finance_lang", lang);
+      if (theme) localStorage.setItem("korvex_theme_pref", theme);
+    },
+    { lang, theme },
+  );
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (err) => errors.push(err.message));
+  page.on("dialog", (d) => d.dismiss());
+  await page.goto(server.origin + "/");
+  await page.locator('input[name="company"]').fill("Demo Trading");
+  await page.locator('input[name="username"]').fill(user);
+  await page.locator('input[name="password"]').fill(server.password);
+  await page.locator('input[name="password"]').press("Enter");
+  await page.getByTestId("shell").waitFor();
+  return { context, page, errors };
+}
+
+const tabTitles = (page) => page.getByRole("tablist", { name: "打开的功能页" }).getByRole("tab").allInnerTexts();
+
+describe("signed-in shell", () => {
+  test("signs in, opens and closes tabs, keeps pages alive, signs out", async () => {
+    const { context, page, errors } = await signedIn();
+    try {
+      assert.deepEqual(await tabTitles(page), ["总览"]);
+      assert.equal(await page.evaluate(() => JSON.parse(sessionStorage.getItem("korvex_tokens")).orgId !== ""), true);
+      assert.equal(await page.evaluate(() => sessionStorage.getItem("korvex_display_name")), "Demo Trading · demo");
+      assert.ok(await page.getByRole("heading", { name: "总览" }).isVisible());
+
+      // a group button opens its first item; its hover menu lists the rest
+      await page.locator('[data-group="funds"]').click();
+      await page.getByRole("heading", { name: "资金流水" }).waitFor();
+      await page.getByRole("menuitem", { name: "资金账户" }).click();
+      await page.getByRole("heading", { name: "资金账户" }).waitFor();
+      assert.deepEqual(await tabTitles(page), ["总览", "资金流水", "资金账户"]);
+      assert.deepEqual(await page.getByRole("list", { name: "breadcrumb" }).locator("li").allInnerTexts(), [
+        "资金",
+        "/\n资金账户",
+      ]);
+
+      // the same path again activates its tab; other tabs stay mounted, hidden
+      await page.locator('[data-group="funds"]').click();
+      assert.deepEqual(await tabTitles(page), ["总览", "资金流水", "资金账户"]);
+      assert.equal(await page.locator("section[role=tabpanel]").count(), 3);
+      assert.equal(await page.locator("section[role=tabpanel]:visible").count(), 1);
+
+      await page.getByRole("button", { name: "关闭 资金流水" }).click();
+      assert.deepEqual(await tabTitles(page), ["总览", "资金账户"]);
+      await page.screenshot({ path: path.join(artifactsDir, "shell-light-zh.png") });
+
+      // sign out from the avatar menu: back at the sign-in page, stores cleared
+      await page.getByRole("button", { name: "用户菜单" }).click();
+      await page.getByRole("menuitem", { name: "退出登录" }).click();
+      await page.getByRole("heading", { name: "Korvex Finance" }).waitFor();
+      assert.equal(new URL(page.url()).pathname, "/login");
+      assert.equal(await page.evaluate(() => sessionStorage.getItem("korvex_tokens")), null);
+      assert.equal(await page.evaluate(() => localStorage.getItem("refresh_token")), null);
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("switches language and theme in place", async () => {
+    const { context, page } = await signedIn({ theme: "dark" });
+    try {
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains("dark")), true);
+      await page.getByRole("button", { name: "用户菜单" }).click();
+      await page.getByRole("menuitem", { name: "切换语言 (中 / EN)" }).click();
+      await page.getByRole("heading", { name: "Overview" }).waitFor();
+      assert.equal(await page.evaluate(() => localStorage.getItem("korvex_finance_lang")), "en-US");
+      await page.locator('[data-group="ledger"]').click();
+      await page.getByRole("heading", { name: "General Ledger" }).waitFor();
+      assert.deepEqual(await tabTitles(page), ["Overview", "General Ledger"]);
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: path.join(artifactsDir, "shell-dark-en.png") });
+
+      await page.getByRole("radio", { name: "浅色" }).click();
+      assert.equal(await page.evaluate(() => document.documentElement.classList.contains("light")), true);
+      assert.equal(await page.evaluate(() => localStorage.getItem("korvex_theme_pref")), "light");
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a reload keeps the session and starts the tabs afresh", async () => {
+    const { context, page } = await signedIn();
+    try {
+      await page.locator('[data-group="code"]').click();
+      await page.getByRole("heading", { name: "编码规则" }).waitFor();
+      await page.reload();
+      await page.getByTestId("shell").waitFor();
+      assert.deepEqual(await tabTitles(page), ["总览"]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a hand-off ticket in the address signs the window in", async () => {
+    const { context, page } = await signedIn();
+    const ticket = await page.evaluate(async () => {
+      const t = JSON.parse(sessionStorage.getItem("korvex_tokens"));
+      const res = await fetch("/api/v1/auth/launcher-handoff/issue", {
+        method: "POST",
+        headers: { Authorization: `Bearer ${t.accessToken}`, "X-Enterprise-Id": t.orgId },
+      });
+      return (await res.json()).ticket;
+    });
+    await context.close();
+    const fresh = await browser.newContext();
+    const other = await fresh.newPage();
+    try {
+      await other.goto(`${server.origin}/?handoff=${ticket}`);
+      await other.getByTestId("shell").waitFor();
+      assert.equal(new URL(other.url()).search, "");
+      assert.equal(await other.evaluate(() => JSON.parse(sessionStorage.getItem("korvex_tokens")).orgId !== ""), true);
+    } finally {
+      await fresh.close();
+    }
+  });
+});
