@@ -1,13 +1,15 @@
 import { HeroUIProvider } from "@heroui/react";
-import { Fragment, Suspense, useEffect, useState, type ReactNode } from "react";
+import { Fragment, Suspense, lazy, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { ProductAccessGate } from "../auth/ProductAccessGate";
-import { ShellFrame } from "../shell/ShellFrame";
 import { Toaster } from "../toast/Toaster";
 import { bootDone, bootOnce } from "./boot";
 import { LoadingScreen } from "./LoadingScreen";
 import { SignInFrame } from "./SignInFrame";
 import { useSignedIn, useUserKey } from "./useSession";
+
+// The shell is loaded only once someone is signed in: the sign-in page stays small.
+const Shell = lazy(() => import("../shell/Shell").then((m) => ({ default: m.Shell })));
 
 /** Rebuilds everything inside it whenever the signed-in user changes. */
 function UserBoundary({ children }: { children: ReactNode }) {
@@ -32,7 +34,7 @@ function Root() {
   if (!booted) return <LoadingScreen text={t("app.initializing")} spinner />;
   return (
     <>
-      {signedIn ? <ShellFrame /> : null}
+      {signedIn ? <Shell /> : null}
       <SignInFrame signedIn={signedIn} />
     </>
   );

@@ -1,10 +1,13 @@
 import { Spinner } from "@heroui/react";
-import { Suspense, useCallback, useEffect, useMemo, useReducer, type ReactNode } from "react";
+import { Suspense, useCallback, useEffect, useMemo, useReducer, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { MemoryRouter, useLocation } from "react-router-dom";
 import { readKey, removeKey } from "../auth/stores";
 import { useBusinessLinks } from "../app/useBusinessLinks";
+import { NotificationBell } from "../notifications/NotificationBell";
+import { AvatarDialog } from "../profile/AvatarDialog";
 import { displayNameOf, useProfile } from "../profile/useProfile";
+import { UpdateBadge } from "../update/UpdateBadge";
 import { AvatarMenu } from "./AvatarMenu";
 import { BUSINESS_DESTINATION_KEY } from "./businessLink";
 import { tabTitle, type ExtraTitles } from "./matching";
@@ -82,17 +85,7 @@ function TabView({
 }
 
 /** The signed-in shell: rail, top bar, tab bar and the tabs' pages. */
-export function Shell({
-  topBarRight,
-  overlays,
-  onChangeAvatar,
-  avatarUrl,
-}: {
-  topBarRight?: ReactNode;
-  overlays?: ReactNode;
-  onChangeAvatar?: () => void;
-  avatarUrl?: string;
-}) {
+export function Shell() {
   const { t } = useTranslation("nav");
   const { t: tc } = useTranslation("common");
   const extraTitles: ExtraTitles = useMemo(
@@ -103,7 +96,8 @@ export function Shell({
   const [state, dispatch] = useReducer(reducer, undefined, () =>
     openTab({ tabs: [], activeId: undefined }, HOME_PATH, titleOf(HOME_PATH)),
   );
-  const [profile] = useProfile();
+  const [profile, updateProfile] = useProfile();
+  const [avatarOpen, setAvatarOpen] = useState(false);
 
   const api: TabsApi = useMemo(
     () => ({
@@ -146,13 +140,22 @@ export function Shell({
           avatar={
             <AvatarMenu
               displayName={displayName}
-              avatarUrl={avatarUrl ?? profile?.avatarUrl}
-              onChangeAvatar={() => onChangeAvatar?.()}
+              avatarUrl={profile?.avatarUrl}
+              onChangeAvatar={() => setAvatarOpen(true)}
             />
           }
         />
         <div className="flex min-w-0 flex-1 flex-col">
-          <TopBar activePath={activeTab?.path} extraTitles={extraTitles} right={topBarRight} />
+          <TopBar
+            activePath={activeTab?.path}
+            extraTitles={extraTitles}
+            right={
+              <>
+                <UpdateBadge />
+                <NotificationBell />
+              </>
+            }
+          />
           <TabBar />
           <main className="relative flex-1 overflow-hidden bg-background">
             {state.tabs.map((tab) => (
@@ -161,7 +164,13 @@ export function Shell({
           </main>
         </div>
       </div>
-      {overlays}
+      <AvatarDialog
+        isOpen={avatarOpen}
+        onClose={() => setAvatarOpen(false)}
+        displayName={displayName}
+        currentUrl={profile?.avatarUrl}
+        onSaved={(avatarUrl) => updateProfile({ avatarUrl })}
+      />
     </TabsContext.Provider>
   );
 }
