@@ -145,4 +145,24 @@ describe("signed-in shell", () => {
       await fresh.close();
     }
   });
+
+  test("the warehouse list that the warehouse picker reads has its fields", async () => {
+    const { context, page } = await signedIn();
+    try {
+      const list = await page.evaluate(async () => {
+        const t = JSON.parse(sessionStorage.getItem("korvex_tokens"));
+        const res = await fetch("/api/v1/supply/warehouse/getlist?warehouseType=self", {
+          headers: { Authorization: `Bearer ${t.accessToken}`, "X-Enterprise-Id": t.orgId },
+        });
+        return res.json();
+      });
+      const rows = Array.isArray(list) ? list : (list.rows ?? list.data ?? list.list ?? list.items);
+      assert.ok(rows.length > 0, "the demo enterprise has own warehouses");
+      for (const w of rows) {
+        assert.ok(w.id !== undefined && typeof w.name === "string" && typeof w.code === "string", JSON.stringify(w));
+      }
+    } finally {
+      await context.close();
+    }
+  });
 });

@@ -1,0 +1,113 @@
+import { Autocomplete, AutocompleteItem } from "@heroui/react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage } from "../api/errors";
+import { listKey, loadList } from "./listCache";
+import { PICKER_KINDS, pickerItems, type PickerItem, type PickerKind } from "./pickerKinds";
+
+export interface PickerProps {
+  kind: PickerKind;
+  value?: string | null;
+  onChange?: (id: string | undefined, item: PickerItem | undefined) => void;
+  label?: string;
+  placeholder?: string;
+  isRequired?: boolean;
+  isDisabled?: boolean;
+  size?: "sm" | "md" | "lg";
+  /** Auxiliary items only: the type whose items are listed. */
+  typeId?: string;
+  /** Warehouses only (default "self"). */
+  warehouseType?: string;
+}
+
+/**
+ * The searchable picker of every kind: loads its list through the shared
+ * cache the first time it opens, filters by label as the user types.
+ */
+export function Picker({
+  kind,
+  value,
+  onChange,
+  label,
+  placeholder,
+  isRequired,
+  isDisabled,
+  size = "md",
+  typeId,
+  warehouseType,
+}: PickerProps) {
+  const { t } = useTranslation("selectors");
+  const spec = PICKER_KINDS[kind];
+  const query = useMemo(() => spec.query({ typeId, warehouseType }), [spec, typeId, warehouseType]);
+  const key = listKey(spec.path, query);
+  const [items, setItems] = useState<PickerItem[]>([]);
+  const [loadedKey, setLoadedKey] = useState<string | undefined>();
+  const [loading, setLoading] = useState(false);
+  const [error, setError] = useState("");
+  const running = useRef<string | undefined>(undefined);
+
+  // A new query forgets the items; the next opening loads anew.
+  useEffect(() => {
+    setItems([]);
+    setLoadedKey(undefined);
+    setError("");
+    running.current = undefined;
+  }, [key]);
+
+  const load = () => {
+    if (loadedKey === key || running.current === key) return;
+    running.current = key;
+    setLoading(true);
+    setError("");
+    loadList(spec.path, query).then(
+      (list) => {
+        if (running.current !== key) return;
+        running.current = undefined;
+        setItems(pickerItems(list));
+        setLoadedKey(key);
+        setLoading(false);
+      },
+      (err: unknown) => {
+        if (running.current !== key) return;
+        running.current = undefined;
+        setError(errorMessage(err));
+        setLoading(false);
+      },
+    );
+  };
+
+  const lookup = (k: string) => t(k);
+
+  return (
+    <Autocomplete
+      label={label ?? t(spec.labelKey)}
+      placeholder={placeholder ?? t(spec.placeholderKey)}
+      isRequired={isRequired}
+      isDisabled={isDisabled}
+      size={size}
+      labelPlacement="outside"
+      variant="bordered"
+      isLoading={loading}
+      isInvalid={error !== ""}
+      errorMessage={error || undefined}
+      items={items}
+      selectedKey={value ?? null}
+      onOpenChange={(open) => {
+        if (open) load();
+      }}
+      onSelectionChange={(k) => {
+        if (k === null) onChange?.(undefined, undefined);
+        else {
+          const item = items.find((i) => i.id === String(k));
+          onChange?.(item?.id, item);
+        }
+      }}
+    >
+      {(item) => (
+        <AutocompleteItem key={item.id} textValue={spec.label(item)} description={spec.description(item, lookup)}>
+          <span className="whitespace-pre">{spec.label(item)}</span>
+        </AutocompleteItem>
+      )}
+    </Autocomplete>
+  );
+}
