@@ -39,6 +39,9 @@ Administration (each with --data DIR or --db URL):
   korvex-server issue-ticket   --company NAME --user NAME     (one-time launcher hand-off ticket)
   korvex-server notify         --company NAME [--user NAME] --title T --body B
                                [--severity info|warning|critical] [--category C] [--type T] [--link L]
+  korvex-server sso-config     --company NAME --provider feishu|dingtalk|wecom --client-id ID
+                               --client-secret-file FILE --authorize-url URL --token-url URL
+                               --userinfo-url URL [--enforced true|false]
   korvex-server COMMAND --help
 
 Passwords that are not given are generated and printed once.
@@ -77,6 +80,9 @@ const std::map<std::string, std::vector<std::string>> kKnown = {
     {"issue-ticket", {"data", "db", "company", "user"}},
     {"notify",
      {"data", "db", "company", "user", "title", "body", "severity", "category", "type", "link"}},
+    {"sso-config",
+     {"data", "db", "company", "provider", "client-id", "client-secret-file", "authorize-url",
+      "token-url", "userinfo-url", "enforced"}},
 };
 
 [[noreturn]] void usageError(const std::string& msg) {
@@ -171,13 +177,14 @@ int cmdServe(const Args& a) {
     cfg.accessLog = !a.get("quiet");
     settings.signingKey = loadSigningKey(settings.dataDir);
     settings.secureCookies = !cfg.tlsCertFile.empty();
+    settings.clientOrigins = cfg.corsOrigins;
     if (auto rf = a.get("release-file")) {
         settings.releaseFile = *rf;
     } else if (!settings.dataDir.empty()) {
         settings.releaseFile = (fs::path(settings.dataDir) / "release-train.json").string();
     }
 
-    App app{*dbPtr, settings};
+    App app{*dbPtr, settings, {}};
     http::Router router;
     registerAllRoutes(router, app);
     http::Server server(cfg, router);
@@ -332,6 +339,21 @@ int cmdAdmin(const Args& a) {
             }
         });
         std::cout << "notification raised for " << users.size() << " user(s)\n";
+    } else if (a.command == "sso-config") {
+        int64_t ent = enterpriseId(db, require(a, "company"));
+        std::ifstream in(require(a, "client-secret-file"));
+        std::string secret;
+        if (!in || !std::getline(in, secret) || secret.empty())
+            throw std::runtime_error("cannot read the client secret from --client-secret-file");
+        std::string key = loadSigningKey(settings.dataDir);
+        std::string enforced = a.get("enforced").value_or("false");
+        if (enforced != "true" && enforced != "false") usageError("--enforced takes true or false");
+        db.transaction([&](db::Connection& c) {
+            auth::configureSso(c, key, ent, require(a, "provider"), enforced == "true",
+                               require(a, "client-id"), secret, require(a, "authorize-url"),
+                               require(a, "token-url"), require(a, "userinfo-url"));
+        });
+        std::cout << "single sign-on through " << *a.get("provider") << " configured\n";
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,9 @@ struct Settings {
     std::string signingKey;  // HMAC key of access and identity tokens
     int64_t accessTtlSeconds = 8 * 3600;
     int64_t refreshTtlSeconds = 30 * 24 * 3600;
-    bool secureCookies = false;  // served over TLS
-    std::string releaseFile;     // the operator's release train (JSON), or empty
+    bool secureCookies = false;           // served over TLS
+    std::string releaseFile;              // the operator's release train (JSON), or empty
+    std::set<std::string> clientOrigins;  // origins of our clients (CORS, single sign-on returns)
 };
 
 // Loads the token signing key: KORVEX_JWT_SECRET, else the key file in the

@@ -22,7 +22,8 @@ TestServer::TestServer(db::Dialect dialect) : testDb_(dialect) {
     demo::load(*db_, {kPassword, 1});
     Settings settings;
     settings.signingKey = std::string(64, 's');
-    app_ = std::make_unique<App>(App{*db_, settings});
+    settings.clientOrigins = {"korvex-app://finance", "http://localhost:5111"};
+    app_ = std::make_unique<App>(App{*db_, settings, {}});
     registerAllRoutes(router_, *app_);
     http::ServerConfig cfg;
     cfg.port = 0;

@@ -86,7 +86,7 @@ http::Response headlessLogin(http::Request& req, App& app) {
         auto r = c.query(
             "SELECT u.id, u.enterprise_id, u.password_hash FROM users u JOIN enterprises e ON e.id "
             "= u.enterprise_id"
-            " WHERE e.name = ? AND u.username = ?",
+            " WHERE e.name = ? AND u.username = ? AND u.left_at IS NULL AND e.disabled_at IS NULL",
             {company, username});
         if (!r.rows.empty()) {
             userId = r.rows[0].getInt(0);
@@ -229,7 +229,10 @@ http::Response productAccess(http::Request& req, App& app) {
 
 }  // namespace
 
+void registerSsoRoutes(http::Router& router, App& app);
+
 void registerRoutes(http::Router& router, App& app) {
+    registerSsoRoutes(router, app);
     router.post("/api/v1/auth/headless-login",
                 [&app](http::Request& r) { return headlessLogin(r, app); });
     router.post("/api/v1/auth/refresh", [&app](http::Request& r) { return refresh(r, app); });

@@ -57,4 +57,10 @@ std::optional<TicketOwner> redeemTicket(db::Connection& c, const std::string& ki
                                         const std::string& ticket);
 bool isTicketText(const std::string& s);
 
+// Sets (or replaces) an enterprise's single sign-on provider.
+void configureSso(db::Connection& c, const std::string& signingKey, int64_t enterpriseId,
+                  const std::string& provider, bool enforced, const std::string& clientId,
+                  const std::string& clientSecret, const std::string& authorizeUrl,
+                  const std::string& tokenUrl, const std::string& userinfoUrl);
+
 }  // namespace korvex::auth
