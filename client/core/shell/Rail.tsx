@@ -110,7 +110,7 @@ export function Rail({ activePath, avatar }: { activePath: string | undefined; a
               }}
             >
               <Icon name={group.icon} size={20} />
-              <span className="w-full truncate text-center">{t(group.labelKey)}</span>
+              <span className="line-clamp-2 w-full break-words text-center">{t(group.labelKey)}</span>
             </button>
           );
         })}

@@ -165,4 +165,51 @@ describe("signed-in shell", () => {
       await context.close();
     }
   });
+
+  test("personal settings show the account and switch the language; the avatar dialog takes a small picture", async () => {
+    const { context, page, errors } = await signedIn({ theme: "dark" });
+    try {
+      await page.getByRole("button", { name: "用户菜单" }).click();
+      await page.getByRole("menuitem", { name: "个人设置" }).click();
+      await page.getByRole("heading", { name: "个人设置" }).waitFor();
+      assert.ok(await page.getByText("已登录").isVisible());
+      assert.ok(await page.getByText("Demo Trading", { exact: true }).isVisible(), "enterprise name from the token");
+      assert.ok(await page.getByText("launcher:finance:read").isVisible());
+      await page.screenshot({ path: path.join(artifactsDir, "personal-settings-dark-zh.png") });
+
+      await page.getByRole("tab", { name: "English" }).click();
+      await page.getByRole("heading", { name: "Personal Settings" }).waitFor();
+      assert.equal(await page.evaluate(() => localStorage.getItem("korvex_finance_lang")), "en-US");
+      await page.getByRole("radio", { name: "浅色" }).click();
+      await page.waitForTimeout(300);
+      await page.screenshot({ path: path.join(artifactsDir, "personal-settings-light-en.png") });
+
+      // upload: a 3 MB picture is not taken, a small PNG is saved
+      await page.getByRole("button", { name: "用户菜单" }).click();
+      await page.getByRole("menuitem", { name: "更换头像" }).click();
+      const dialog = page.getByRole("dialog");
+      await dialog.getByRole("tab", { name: "上传图片" }).click();
+      const save = dialog.getByRole("button", { name: "保存" });
+      const big = Buffer.alloc(3 * 1024 * 1024, 1);
+      await dialog.getByTestId("avatar-file").setInputFiles({ name: "big.png", mimeType: "image/png", buffer: big });
+      assert.ok(await save.isDisabled(), "a 3 MB file is ignored");
+      const png = Buffer.from(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==",
+        "base64",
+      );
+      await dialog.getByTestId("avatar-file").setInputFiles({ name: "me.png", mimeType: "image/png", buffer: png });
+      await page.screenshot({ path: path.join(artifactsDir, "avatar-dialog.png") });
+      const [reply] = await Promise.all([
+        page.waitForResponse((r) => r.url().endsWith("/api/v1/users/me/avatar")),
+        save.click(),
+      ]);
+      assert.equal(reply.status(), 200);
+      const { avatarUrl } = await reply.json();
+      await dialog.waitFor({ state: "detached" });
+      await page.locator(`img[src="${avatarUrl}"]`).first().waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await context.close();
+    }
+  });
 });
