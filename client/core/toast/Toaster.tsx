@@ -10,11 +10,6 @@ export function Toaster() {
       toastProps={{
         timeout: TOAST_TIMEOUT_MS,
         variant: "flat",
-        classNames: {
-          base: "bg-content1 text-foreground border border-default-200 shadow-md",
-          title: "text-foreground font-medium",
-          description: "text-default-600",
-        },
       }}
     />
   );

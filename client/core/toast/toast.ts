@@ -16,8 +16,26 @@ export interface TitledToast {
   color: ToastColor;
 }
 
+const MARK_CLASS: Record<ToastColor, string> = {
+  success: "text-success",
+  danger: "text-danger",
+  warning: "text-warning",
+};
+
+/** Content surface, foreground text, thin neutral border; only the mark carries the colour. */
 export function showToast({ title, description, color }: TitledToast): void {
-  addToast({ title, description, color, timeout: TOAST_TIMEOUT_MS });
+  addToast({
+    title,
+    description,
+    color,
+    timeout: TOAST_TIMEOUT_MS,
+    classNames: {
+      base: "bg-content1 text-foreground border border-default-200 shadow-md",
+      title: "text-foreground font-medium",
+      description: "text-default-600",
+      icon: `${MARK_CLASS[color]} fill-current`,
+    },
+  });
 }
 
 export const toast = {

@@ -23,9 +23,9 @@ after(async () => {
 });
 
 /** Installs a host bridge with the given start links and queues. */
-function installHost(context, { links = null, ssoResults = [], handoffs = [] } = {}) {
+function installHost(context, { links = null, ssoResults = [], handoffs = [], failClear = "" } = {}) {
   return context.addInitScript(
-    ({ links, ssoResults, handoffs }) => {
+    ({ links, ssoResults, handoffs, failClear }) => {
       const listeners = new Map();
       let record = null;
       const queues = { sso: [...ssoResults], handoff: [...handoffs] };
@@ -45,6 +45,7 @@ function installHost(context, { links = null, ssoResults = [], handoffs = [] } =
               delete record.expectedSession;
               return null;
             case "clear_session_credential":
+              if (failClear) throw failClear;
               record = { loggedOut: true, accessToken: "", refreshToken: "", scopes: [], userKey: "", updatedAt: 0 };
               return null;
             case "take_pending_sso_results":
@@ -66,7 +67,7 @@ function installHost(context, { links = null, ssoResults = [], handoffs = [] } =
         events: { deepLinks: "deep-link-opened" },
       };
     },
-    { links, ssoResults, handoffs },
+    { links, ssoResults, handoffs, failClear },
   );
 }
 
@@ -186,6 +187,26 @@ describe("host intake", () => {
       await page.getByText("飞书绑定成功").waitFor();
       await page.getByRole("button", { name: "返回" }).click();
       await page.getByRole("heading", { name: "Korvex Finance" }).waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a sign-out that the host refuses keeps the session and says why in an error toast", async () => {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await installHost(context, { failClear: "session io: read-only file system" });
+    const page = await context.newPage();
+    try {
+      await page.goto(`${server.origin}/`);
+      await page.getByRole("heading", { name: "Korvex Finance" }).waitFor();
+      await signInOnPage(page);
+      await page.getByRole("button", { name: "用户菜单" }).click();
+      await page.getByRole("menuitem", { name: "退出登录" }).click();
+      await page.getByText("退出失败，请重试: session io: read-only file system").waitFor();
+      await page.waitForTimeout(600); // the toast slides in
+      await page.screenshot({ path: path.join(artifactsDir, "toast-signout-failed.png") });
+      assert.ok(await page.getByTestId("shell").isVisible());
+      assert.notEqual(await page.evaluate(() => sessionStorage.getItem("korvex_tokens")), null);
     } finally {
       await context.close();
     }

@@ -123,6 +123,25 @@ describe("signed-in shell", () => {
     }
   });
 
+  test("a new window of the same profile renews the session from the stored refresh token", async () => {
+    const { context, page } = await signedIn();
+    try {
+      const before = await page.evaluate(() => localStorage.getItem("refresh_token"));
+      const second = await context.newPage();
+      const [refresh] = await Promise.all([
+        second.waitForResponse((r) => r.url().endsWith("/api/v1/auth/refresh")),
+        second.goto(server.origin + "/"),
+      ]);
+      assert.equal(refresh.status(), 200);
+      await second.getByTestId("shell").waitFor();
+      const after = await second.evaluate(() => localStorage.getItem("refresh_token"));
+      assert.notEqual(after, before, "the refresh token was rotated");
+      assert.equal(JSON.parse(refresh.request().postData()).refreshToken, before);
+    } finally {
+      await context.close();
+    }
+  });
+
   test("a hand-off ticket in the address signs the window in", async () => {
     const { context, page } = await signedIn();
     const ticket = await page.evaluate(async () => {
