@@ -4,7 +4,7 @@
 // (level 9) and Brotli (quality 11, as the desktop host stores them).
 //
 //   node bench/client/bundle.mjs [--dist client/dist] [--json]
-import { readFileSync, existsSync } from "node:fs";
+import { readFileSync, readdirSync, existsSync } from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { brotliCompressSync, constants, gzipSync } from "node:zlib";
@@ -57,7 +57,18 @@ const total = (kind) =>
       gzip: 0,
       brotli: 0,
     });
-const result = { dist, files: rows, js: total("js"), css: total("css"), total: total() };
+// Chunks loaded later: the signed-in shell and the module pages.
+const initial = new Set(rows.map((r) => r.file));
+const lazy = readdirSync(path.join(dist, "assets"))
+  .filter((f) => f.endsWith(".js") && !initial.has(`/assets/${f}`))
+  .map((f) => measure(`/assets/${f}`))
+  .sort((a, b) => b.gzip - a.gzip);
+const lazyTotal = lazy.reduce((a, r) => ({ raw: a.raw + r.raw, gzip: a.gzip + r.gzip, brotli: a.brotli + r.brotli }), {
+  raw: 0,
+  gzip: 0,
+  brotli: 0,
+});
+const result = { dist, files: rows, js: total("js"), css: total("css"), total: total(), lazy, lazyTotal };
 
 if (asJson) {
   console.log(JSON.stringify(result, null, 2));
@@ -73,4 +84,7 @@ if (asJson) {
   ]) {
     console.log(`${name.padEnd(40)}${kb(t.raw)}${kb(t.gzip)}${kb(t.brotli)}`);
   }
+  console.log(`\nloaded later (${lazy.length} chunks; the largest five)`);
+  for (const r of lazy.slice(0, 5)) console.log(`${r.file.padEnd(40)}${kb(r.raw)}${kb(r.gzip)}${kb(r.brotli)}`);
+  console.log(`${"lazy JS".padEnd(40)}${kb(lazyTotal.raw)}${kb(lazyTotal.gzip)}${kb(lazyTotal.brotli)}`);
 }

@@ -3,6 +3,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { breadcrumbs, itemMatches, matchLocation, tabTitle } from "./matching";
+import { menuPlacement } from "./menuPosition";
 import { NAV_GROUPS } from "./navigation";
 import { MAX_TABS, closeTab, openTab, updateTabPath, type TabState } from "./tabs";
 
@@ -119,5 +120,21 @@ describe("navigation matching", () => {
     for (const key of NAV_GROUPS.flatMap((g) => [g.labelKey, ...g.items.map((i) => i.labelKey)])) {
       expect(label(key), key).not.toBe(key);
     }
+  });
+});
+
+describe("rail menu placement", () => {
+  it.each([
+    [{ top: 100, bottom: 150 }, 800, { top: 100 }],
+    [{ top: 2, bottom: 40 }, 800, { top: 8 }],
+    [{ top: 600, bottom: 650 }, 800, { bottom: 150 }],
+    [{ top: 790, bottom: 830 }, 800, { bottom: 8 }],
+  ])("a button at %j in a window %i high", (button, height, anchor) => {
+    expect(menuPlacement(button, height)).toEqual({
+      left: 78,
+      width: 208,
+      maxHeight: Math.floor(height * 0.7),
+      ...anchor,
+    });
   });
 });
