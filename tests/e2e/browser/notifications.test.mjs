@@ -58,6 +58,19 @@ describe("notifications", () => {
       await page.getByRole("button", { name: "消息", exact: true }).waitFor();
       await page.waitForTimeout(1000);
       const before = Number((await badge(page).count()) ? await badge(page).innerText() : 0);
+      // count every pop-up card that appears from now on
+      await page.evaluate(() => {
+        window.__cards = [];
+        new MutationObserver((records) => {
+          for (const r of records) {
+            for (const node of r.addedNodes) {
+              if (node.nodeType === 1 && node.matches?.('[data-testid="notification-card"]')) {
+                window.__cards.push(node.textContent);
+              }
+            }
+          }
+        }).observe(document.body, { childList: true, subtree: true });
+      });
 
       await notify({
         title: "结算差异待核对",
@@ -84,6 +97,8 @@ describe("notifications", () => {
       await rows.first().waitFor();
       assert.equal(await rows.count(), 1);
       assert.match(await rows.first().innerText(), /财务/);
+      // the row the panel loaded and the one the stream brought are one; one card was shown
+      assert.equal((await page.evaluate(() => window.__cards)).length, 1);
       await page.screenshot({ path: path.join(artifactsDir, "notification-panel.png") });
 
       // clicking the row marks it read and opens the centre at it; "前往处理" opens its link as a tab
