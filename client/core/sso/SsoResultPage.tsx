@@ -3,8 +3,7 @@ import { useEffect, useState } from "react";
 import { useLocation, useNavigate } from "react-router-dom";
 import { errorMessage } from "../api/errors";
 import { loadPage } from "../auth/pageLoad";
-import { saveSession, waitForHostWrites } from "../auth/session";
-import { exchangeSsoTicket, readSsoQuery, ssoView } from "./ssoResult";
+import { completeSsoSignIn, readSsoQuery, ssoView } from "./ssoResult";
 
 const LOAD_DELAY_MS = 50;
 
@@ -38,17 +37,17 @@ export function SsoResultPage() {
     if (!ticket) return;
     let alive = true;
     setFailure(undefined);
-    exchangeSsoTicket(ticket)
-      .then(async ({ tokens, enterpriseId }) => {
-        await saveSession(tokens, email || undefined);
-        await waitForHostWrites();
-        window.setTimeout(() => loadPage(enterpriseId ? "/" : returnTo || "/"), LOAD_DELAY_MS);
+    let timer: number | undefined;
+    completeSsoSignIn(ticket, email)
+      .then(({ enterpriseId }) => {
+        timer = window.setTimeout(() => loadPage(enterpriseId ? "/" : returnTo || "/"), LOAD_DELAY_MS);
       })
       .catch((err: unknown) => {
         if (alive) setFailure(errorMessage(err));
       });
     return () => {
       alive = false;
+      window.clearTimeout(timer);
     };
   }, [ticket, email, returnTo]);
 

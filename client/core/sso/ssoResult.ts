@@ -5,6 +5,7 @@
  */
 import { getApiBase, joinApiPath } from "../api/apiBase";
 import { productId } from "../auth/productScope";
+import { saveSession, waitForHostWrites } from "../auth/session";
 import { tokensFromSignIn, type SessionTokens, type SignInResult } from "../login/signInResult";
 
 export const REASON_TEXTS: Record<string, string> = {
@@ -96,6 +97,25 @@ export function exchangeSsoTicket(ticket: string): Promise<ExchangeOutcome> {
   if (!run) {
     run = exchange(ticket);
     exchanges.set(ticket, run);
+  }
+  return run;
+}
+
+const completions = new Map<string, Promise<ExchangeOutcome>>();
+
+/**
+ * Exchanges the ticket and stores the session (published to the host), once
+ * per ticket: the page may mount again when the new user rebuilds the client.
+ */
+export function completeSsoSignIn(ticket: string, email: string): Promise<ExchangeOutcome> {
+  let run = completions.get(ticket);
+  if (!run) {
+    run = exchangeSsoTicket(ticket).then(async (outcome) => {
+      await saveSession(outcome.tokens, email || undefined);
+      await waitForHostWrites();
+      return outcome;
+    });
+    completions.set(ticket, run);
   }
   return run;
 }
