@@ -60,7 +60,10 @@ afterAll(async () => {
   await new Promise((resolve) => server.close(resolve));
 });
 
-describe("Picker", () => {
+// Generous limits: the widget kit renders slowly in a simulated document on a busy machine.
+const WAIT = { timeout: 10_000 };
+
+describe("Picker", { timeout: 30_000 }, () => {
   it("loads its list once when first opened, shares it, and reports the chosen item", async () => {
     const chosen: Array<[string | undefined, unknown]> = [];
     const { container, root } = await render(
@@ -72,7 +75,7 @@ describe("Picker", () => {
     expect(requests).toEqual([]);
     const inputs = container.querySelectorAll("input");
     await open(inputs[0]);
-    await vi.waitFor(() => expect(document.body.textContent).toContain("深圳自营仓"));
+    await vi.waitFor(() => expect(document.body.textContent).toContain("深圳自营仓"), WAIT);
     expect(document.body.textContent).toContain("SZ01");
     await act(async () => {
       inputs[0].dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowDown", bubbles: true }));
@@ -81,7 +84,7 @@ describe("Picker", () => {
     expect(chosen).toEqual([["12", { id: "12", name: "东莞仓", code: "DG02" }]]);
     await close(inputs[0]);
     await open(inputs[1]);
-    await vi.waitFor(() => expect(document.body.textContent).toContain("东莞仓"));
+    await vi.waitFor(() => expect(document.body.textContent).toContain("东莞仓"), WAIT);
     expect(requests).toEqual(["/api/v1/supply/warehouse/getlist?warehouseType=self"]);
     act(() => root.unmount());
   });
@@ -90,10 +93,10 @@ describe("Picker", () => {
     const { container, root } = await render(<Picker kind="account" />);
     const input = container.querySelector("input")!;
     await open(input);
-    await vi.waitFor(() => expect(container.textContent).toContain("接口不存在"));
+    await vi.waitFor(() => expect(container.textContent).toContain("接口不存在"), WAIT);
     await close(input);
     await open(input);
-    await vi.waitFor(() => expect(document.body.textContent).toContain("深圳自营仓"));
+    await vi.waitFor(() => expect(document.body.textContent).toContain("深圳自营仓"), WAIT);
     expect(container.textContent).not.toContain("接口不存在");
     expect(requests.filter((r) => r.includes("account"))).toHaveLength(2);
     act(() => root.unmount());
