@@ -321,7 +321,7 @@ describe("refreshSession", () => {
 
   it("drops its result when a sign-in overtakes it", async () => {
     storeTokens(tokensFor("u1", "7", "r1"));
-    replies["auth/refresh"] = { ...refreshReply(token({ sub: "u1" }), "r2"), delayMs: 50 };
+    replies["auth/refresh"] = { ...refreshReply(token({ sub: "u1" }), "r2"), delayMs: 400 };
     const refresh = refreshSession();
     await new Promise((r) => setTimeout(r, 10));
     const signIn = tokensFor("u9", "7", "r9");
