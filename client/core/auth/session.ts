@@ -163,6 +163,14 @@ function localUserKey(): string | undefined {
   return readKey("persistent", USER_KEY_KEY) ?? undefined;
 }
 
+function hasLocalSession(): boolean {
+  return (
+    !!readKey("perWindow", TOKENS_KEY) ||
+    !!readKey("persistent", REFRESH_TOKEN_KEY) ||
+    !!readKey("persistent", USER_KEY_KEY)
+  );
+}
+
 function hasHostFields(tokens: SessionTokens): boolean {
   return tokens.accessToken !== "" && tokens.refreshToken !== "" && Number.isFinite(tokens.expiresAt);
 }
@@ -457,7 +465,9 @@ export async function syncFromHost(): Promise<boolean> {
       const record = await readHostRecord();
       if (epoch !== started) return isSignedIn();
       if (record && record.loggedOut) {
-        clearLocalSession();
+        // Nothing stored: clearing again would only raise the epoch and stop a
+        // sign-out that is about to reload the client.
+        if (hasLocalSession()) clearLocalSession();
         return false;
       }
       if (record === null && isSignedIn()) {

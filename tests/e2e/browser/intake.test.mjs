@@ -6,7 +6,11 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
-import { artifactsDir, launchBrowser, startServer } from "../lib/server.mjs";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { artifactsDir, launchBrowser, serverBinary, startServer } from "../lib/server.mjs";
+
+const run = promisify(execFile);
 
 let server;
 let browser;
@@ -23,11 +27,12 @@ after(async () => {
 });
 
 /** Installs a host bridge with the given start links and queues. */
-function installHost(context, { links = null, ssoResults = [], handoffs = [], failClear = "" } = {}) {
+function installHost(context, { links = null, ssoResults = [], handoffs = [], failClear = "", held = null } = {}) {
   return context.addInitScript(
-    ({ links, ssoResults, handoffs, failClear }) => {
+    ({ links, ssoResults, handoffs, failClear, held }) => {
       const listeners = new Map();
-      let record = null;
+      let record = held && !sessionStorage.getItem("held-taken") ? held : null;
+      sessionStorage.setItem("held-taken", "1");
       const queues = { sso: [...ssoResults], handoff: [...handoffs] };
       const calls = [];
       window.__hostCalls = calls;
@@ -67,7 +72,7 @@ function installHost(context, { links = null, ssoResults = [], handoffs = [], fa
         events: { deepLinks: "deep-link-opened" },
       };
     },
-    { links, ssoResults, handoffs, failClear },
+    { links, ssoResults, handoffs, failClear, held },
   );
 }
 
@@ -207,6 +212,50 @@ describe("host intake", () => {
       await page.screenshot({ path: path.join(artifactsDir, "toast-signout-failed.png") });
       assert.ok(await page.getByTestId("shell").isVisible());
       assert.notEqual(await page.evaluate(() => sessionStorage.getItem("korvex_tokens")), null);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a host session of an account without this application's scope shows the blocked page", async () => {
+    const password = "No-finance-1234";
+    await run(serverBinary(), [
+      "add-user", "--data", server.dataDir, "--company", "Demo Trading", "--user", "ops-only",
+      "--password", password, "--scopes", "ops:read",
+    ]);
+    // another application of the family signed this account in and wrote the shared session
+    const res = await fetch(`${server.origin}/api/v1/auth/headless-login`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ companyName: "Demo Trading", username: "ops-only", password, productId: "launcher" }),
+    });
+    assert.equal(res.status, 200);
+    const t = await res.json();
+    const sub = JSON.parse(Buffer.from(t.access_token.split(".")[1], "base64url").toString()).sub;
+    const held = {
+      loggedOut: false,
+      accessToken: t.access_token,
+      refreshToken: t.refresh_token,
+      idToken: null,
+      expiresAt: t.expires_at,
+      orgId: t.org_id,
+      userKey: `${sub}:${t.org_id}`,
+      scopes: t.scopes ?? [],
+      updatedBy: "launcher",
+      updatedAt: 1,
+    };
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    await installHost(context, { held });
+    const page = await context.newPage();
+    try {
+      await page.goto(`${server.origin}/`);
+      await page.getByRole("heading", { name: "无法进入此应用" }).waitFor();
+      assert.ok(await page.getByText("当前账号未获授权使用此应用，请联系管理员单独授权。").isVisible());
+      await page.screenshot({ path: path.join(artifactsDir, "access-blocked.png") });
+      await page.getByRole("button", { name: "退出当前账号" }).click();
+      await page.waitForURL((url) => url.pathname === "/login");
+      await page.getByRole("heading", { name: "Korvex Finance" }).waitFor();
+      assert.equal(await page.evaluate(() => sessionStorage.getItem("korvex_tokens")), null);
     } finally {
       await context.close();
     }
