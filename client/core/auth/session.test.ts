@@ -268,26 +268,29 @@ describe("host command queue", () => {
 });
 
 describe("saveSession", () => {
-  it("restores the previous tokens and display values exactly when the host refuses the write", async () => {
-    const h = useHost();
-    const previous = tokensFor("u1", "7", "r-old");
-    storeTokens(previous, "Old Co · old", false);
-    sessionStorage.setItem("korvex_auth_source", "sso");
-    localStorage.setItem("korvex_avatar_url", "https://img/old.png");
-    const before = { ...sessionStorage };
-    const beforePersistent = { ...localStorage };
-    const users: Array<string | undefined> = [];
-    const off = onUserChanged((next) => users.push(next));
+  it.each(["session changed", "session io: disk full"])(
+    "restores the previous tokens and display values exactly when the host refuses the write with %s",
+    async (refusal) => {
+      const h = useHost();
+      const previous = tokensFor("u1", "7", "r-old");
+      storeTokens(previous, "Old Co · old", false);
+      sessionStorage.setItem("korvex_auth_source", "sso");
+      localStorage.setItem("korvex_avatar_url", "https://img/old.png");
+      const before = { ...sessionStorage };
+      const beforePersistent = { ...localStorage };
+      const users: Array<string | undefined> = [];
+      const off = onUserChanged((next) => users.push(next));
 
-    h.failures.write_session_credential = ["session io: disk full"];
-    await expect(saveSession(tokensFor("u2", "7", "r-new"), "New Co · new")).rejects.toThrow("session io: disk full");
-    off();
-    expect({ ...sessionStorage }).toEqual(before);
-    expect({ ...localStorage }).toEqual(beforePersistent);
-    expect(getTokens()).toEqual(previous);
-    expect(getDisplayName()).toBe("Old Co · old");
-    expect(users).toEqual(["u2:7", "u1:7"]);
-  });
+      h.failures.write_session_credential = [refusal];
+      await expect(saveSession(tokensFor("u2", "7", "r-new"), "New Co · new")).rejects.toThrow(refusal);
+      off();
+      expect({ ...sessionStorage }).toEqual(before);
+      expect({ ...localStorage }).toEqual(beforePersistent);
+      expect(getTokens()).toEqual(previous);
+      expect(getDisplayName()).toBe("Old Co · old");
+      expect(users).toEqual(["u2:7", "u1:7"]);
+    },
+  );
 
   it("clears everything it wrote when there was no session before", async () => {
     const h = useHost();
