@@ -190,18 +190,7 @@ http::Response logout(http::Request& req, App& app) {
 }
 
 http::Response redeemHandoff(http::Request& req, App& app) {
-    const auto& body = http::requireObject(req.jsonBody());
-    std::string ticket = http::requireString(body, "ticket");
-    std::string productId = http::optString(body, "productId").value_or("");
-    TokenSet tokens;
-    app.db.transaction([&](db::Connection& c) {
-        auto owner = redeemTicket(c, "handoff", ticket);
-        if (!owner) throw HttpError(401, "交接票据无效或已使用");
-        auto scopes = memberScopes(c, owner->userId, owner->enterpriseId);
-        if (!scopes || !admitsProduct(*scopes, productId)) throw HttpError(403, kNotAuthorised);
-        tokens = startSession(c, app, owner->userId, owner->enterpriseId);
-    });
-    return tokenResponse(tokens, app);
+    return redeemTicketForTokens(req, app, "handoff", "交接票据无效或已使用");
 }
 
 // A signed-in application (the launcher) asks for a ticket that hands its

@@ -3,6 +3,7 @@
 #include "app/context.hpp"
 #include "app/token.hpp"
 #include "common/time.hpp"
+#include "http/body.hpp"
 #include "modules/auth/password.hpp"
 
 namespace korvex::auth {
@@ -161,6 +162,23 @@ std::optional<TicketOwner> redeemTicket(db::Connection& c, const std::string& ki
     auto r =
         c.query("SELECT user_id, enterprise_id FROM auth_tickets WHERE ticket_hash = ?", {hash});
     return TicketOwner{r.rows[0].getInt(0), r.rows[0].getInt(1)};
+}
+
+http::Response redeemTicketForTokens(const http::Request& req, App& app, const std::string& kind,
+                                     const char* refusedMessage) {
+    auto body = http::requireObject(req.jsonBody());
+    std::string ticket = http::requireString(body, "ticket");
+    std::string productId = http::optString(body, "productId").value_or("");
+    TokenSet tokens;
+    app.db.transaction([&](db::Connection& c) {
+        auto owner = redeemTicket(c, kind, ticket);
+        if (!owner) throw http::HttpError(401, refusedMessage);
+        auto scopes = memberScopes(c, owner->userId, owner->enterpriseId);
+        if (!scopes || !admitsProduct(*scopes, productId))
+            throw http::HttpError(403, kNotAuthorised);
+        tokens = startSession(c, app, owner->userId, owner->enterpriseId);
+    });
+    return tokenResponse(tokens, app);
 }
 
 }  // namespace korvex::auth

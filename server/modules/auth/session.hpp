@@ -57,6 +57,12 @@ std::optional<TicketOwner> redeemTicket(db::Connection& c, const std::string& ki
                                         const std::string& ticket);
 bool isTicketText(const std::string& s);
 
+// The body {ticket, productId} of a ticket redemption: redeems the ticket of
+// the kind once and answers the new session's tokens; refusedMessage is the
+// 401 text for a ticket that is unknown, used or expired.
+http::Response redeemTicketForTokens(const http::Request& req, App& app, const std::string& kind,
+                                     const char* refusedMessage);
+
 // Sets (or replaces) an enterprise's single sign-on provider.
 void configureSso(db::Connection& c, const std::string& signingKey, int64_t enterpriseId,
                   const std::string& provider, bool enforced, const std::string& clientId,

@@ -228,18 +228,7 @@ http::Response callback(http::Request& req, App& app) {
 }
 
 http::Response exchange(http::Request& req, App& app) {
-    auto body = http::requireObject(req.jsonBody());
-    std::string ticket = http::requireString(body, "ticket");
-    std::string productId = http::optString(body, "productId").value_or("");
-    TokenSet tokens;
-    app.db.transaction([&](db::Connection& c) {
-        auto owner = redeemTicket(c, "sso", ticket);
-        if (!owner) throw HttpError(401, "登录票据无效或已使用，请重新登录");
-        auto scopes = memberScopes(c, owner->userId, owner->enterpriseId);
-        if (!scopes || !admitsProduct(*scopes, productId)) throw HttpError(403, kNotAuthorised);
-        tokens = startSession(c, app, owner->userId, owner->enterpriseId);
-    });
-    return tokenResponse(tokens, app);
+    return redeemTicketForTokens(req, app, "sso", "登录票据无效或已使用，请重新登录");
 }
 
 }  // namespace
