@@ -55,6 +55,9 @@ export default defineConfig(({ mode, command }) => {
       environment: "node",
       // Date formatting is checked in a fixed zone east of UTC.
       env: { TZ: "Asia/Shanghai" },
+      // The jsdom component tests take a few seconds on a loaded two-core
+      // machine; the default 5 s limit made them fail for time, not behaviour.
+      testTimeout: 30000,
     },
   };
 });
