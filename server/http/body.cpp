@@ -54,4 +54,33 @@ std::optional<bool> optBool(const json::object& body, const char* field) {
     throw HttpError(400, std::string(field) + " 必须是布尔值");
 }
 
+std::optional<Money> moneyOf(const json::value& v) {
+    if (v.is_int64()) return Money::whole(v.as_int64());
+    if (v.is_uint64() && v.as_uint64() <= uint64_t(INT64_MAX / 100))
+        return Money::whole(int64_t(v.as_uint64()));
+    if (v.is_double()) {
+        char buf[64];
+        auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, v.as_double(), std::chars_format::fixed);
+        if (ec != std::errc()) return std::nullopt;
+        return Money::parse(std::string_view(buf, size_t(end - buf)));
+    }
+    if (v.is_string()) return Money::parse(v.as_string());
+    return std::nullopt;
+}
+
+std::optional<Money> optMoney(const json::object& body, const char* field) {
+    auto v = body.if_contains(field);
+    if (!v || v->is_null() || (v->is_string() && v->as_string().empty())) return std::nullopt;
+    auto m = moneyOf(*v);
+    if (!m) throw HttpError(400, std::string(field) + " 必须是金额");
+    return m;
+}
+
+Money requireMoney(const json::object& body, const char* field) {
+    auto m = optMoney(body, field);
+    if (!m) throw HttpError(400, std::string(field) + " 不能为空");
+    return *m;
+}
+
 }  // namespace korvex::http

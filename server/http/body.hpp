@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/decimal.hpp"
 #include "http/request.hpp"
 
 namespace korvex::http {
@@ -17,5 +18,11 @@ std::optional<std::string> optString(const json::object& body, const char* field
 std::optional<int64_t> optInt(const json::object& body, const char* field);
 int64_t requireInt(const json::object& body, const char* field);
 std::optional<bool> optBool(const json::object& body, const char* field);
+
+// Amounts arrive as numbers or numeric texts; both are read exactly as
+// written (a JSON number by its shortest decimal form). 400 names the field.
+std::optional<Money> optMoney(const json::object& body, const char* field);
+Money requireMoney(const json::object& body, const char* field);
+std::optional<Money> moneyOf(const json::value& v);
 
 }  // namespace korvex::http

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "http/body.hpp"
 #include "http/static_files.hpp"
 
 using namespace korvex::http;
@@ -109,4 +110,20 @@ TEST_F(StaticFilesTest, neverLeavesItsRoot) {
         EXPECT_NE(r.body, "outside") << p;
         EXPECT_TRUE(r.status == 404 || r.body == "<html>start</html>") << p;
     }
+}
+
+TEST(BodyFields, amountsAreReadExactlyFromNumbersAndTexts) {
+    auto body =
+        json::parse(R"({"a":12.3,"b":"0.105","c":7,"d":1e2,"e":true,"f":"1,0","g":"","h":0.1})")
+            .as_object();
+    EXPECT_EQ(optMoney(body, "a")->toString(), "12.30");
+    EXPECT_EQ(optMoney(body, "b")->toString(), "0.11");
+    EXPECT_EQ(optMoney(body, "c")->toString(), "7.00");
+    EXPECT_EQ(optMoney(body, "d")->toString(), "100.00");
+    EXPECT_EQ(optMoney(body, "h")->toString(), "0.10");
+    EXPECT_FALSE(optMoney(body, "g"));
+    EXPECT_FALSE(optMoney(body, "missing"));
+    EXPECT_THROW(optMoney(body, "e"), HttpError);
+    EXPECT_THROW(optMoney(body, "f"), HttpError);
+    EXPECT_THROW(requireMoney(body, "missing"), HttpError);
 }
