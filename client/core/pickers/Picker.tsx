@@ -37,9 +37,9 @@ export function Picker({
   warehouseType,
 }: PickerProps) {
   const { t } = useTranslation("selectors");
-  const spec = PICKER_KINDS[kind];
-  const query = useMemo(() => spec.query({ typeId, warehouseType }), [spec, typeId, warehouseType]);
-  const key = listKey(spec.path, query);
+  const kindInfo = PICKER_KINDS[kind];
+  const query = useMemo(() => kindInfo.query({ typeId, warehouseType }), [kindInfo, typeId, warehouseType]);
+  const key = listKey(kindInfo.path, query);
   const [items, setItems] = useState<PickerItem[]>([]);
   const [loadedKey, setLoadedKey] = useState<string | undefined>();
   const [loading, setLoading] = useState(false);
@@ -59,7 +59,7 @@ export function Picker({
     running.current = key;
     setLoading(true);
     setError("");
-    loadList(spec.path, query).then(
+    loadList(kindInfo.path, query).then(
       (list) => {
         if (running.current !== key) return;
         running.current = undefined;
@@ -80,8 +80,8 @@ export function Picker({
 
   return (
     <Autocomplete
-      label={label ?? t(spec.labelKey)}
-      placeholder={placeholder ?? t(spec.placeholderKey)}
+      label={label ?? t(kindInfo.labelKey)}
+      placeholder={placeholder ?? t(kindInfo.placeholderKey)}
       isRequired={isRequired}
       isDisabled={isDisabled}
       size={size}
@@ -104,8 +104,12 @@ export function Picker({
       }}
     >
       {(item) => (
-        <AutocompleteItem key={item.id} textValue={spec.label(item)} description={spec.description(item, lookup)}>
-          <span className="whitespace-pre">{spec.label(item)}</span>
+        <AutocompleteItem
+          key={item.id}
+          textValue={kindInfo.label(item)}
+          description={kindInfo.description(item, lookup)}
+        >
+          <span className="whitespace-pre">{kindInfo.label(item)}</span>
         </AutocompleteItem>
       )}
     </Autocomplete>
