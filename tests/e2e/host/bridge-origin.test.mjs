@@ -2,20 +2,9 @@
 // (KORVEX_DEV_URL) that is the development server's origin; a page of any
 // other origin in the same window gets no __korvexHost and no commands.
 import assert from 'node:assert/strict';
-import http from 'node:http';
 import { after, before, test } from 'node:test';
 
-import { startHost } from './harness.mjs';
-
-function pageServer(title) {
-  const server = http.createServer((req, res) => {
-    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
-    res.end(`<!doctype html><title>${title}</title><p>${req.url}</p>`);
-  });
-  return new Promise((resolve) =>
-    server.listen(0, '127.0.0.1', () => resolve({ server, origin: `http://127.0.0.1:${server.address().port}` })),
-  );
-}
+import { pageServer, startHost } from './harness.mjs';
 
 let dev;
 let other;

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { startHost } from "./harness.mjs";
+import { pageServer, startHost } from "./harness.mjs";
 
 const ssoLink = "korvex-finance://sso/result?code=a%20b&state=x";
 const ticket = "0123456789abcdef0123456789abcdef01234567";
@@ -91,8 +91,15 @@ test("a second start with an SSO link queues it twice and announces it twice", a
 });
 
 test("links of the start are queued for the page without events", async () => {
+  // A bare page instead of the client, which would take the queues itself
+  // as soon as it boots.
+  const dev = await pageServer("dev");
   const startLink = `korvex-finance://launch?ticket=${ticket}`;
-  const host = await startHost({ args: [startLink] });
+  const host = await startHost({
+    args: [startLink],
+    env: { KORVEX_DEV_URL: `${dev.origin}/` },
+    urlPrefix: dev.origin,
+  });
   try {
     const page = host.page;
     assert.deepEqual(
@@ -113,5 +120,6 @@ test("links of the start are queued for the page without events", async () => {
     );
   } finally {
     await host.stop();
+    dev.server.close();
   }
 });
