@@ -28,7 +28,7 @@ constexpr const char* kUsage = R"(korvex-server — the Korvex Finance API serve
 Usage:
   korvex-server serve   (--data DIR | --db URL) [--listen HOST:PORT] [--static DIR]
                         [--tls-cert FILE --tls-key FILE] [--cors-origin ORIGIN]... [--workers N] [--quiet]
-  korvex-server demo    (--data DIR | --db URL) [--password P] [--scale N]
+  korvex-server demo    (--data DIR | --db URL) [--password P] [--scale N] [--today YYYY-MM-DD]
   korvex-server migrate (--data DIR | --db URL)
 
 Administration (each with --data DIR or --db URL):
@@ -72,7 +72,7 @@ const std::map<std::string, std::vector<std::string>> kKnown = {
     {"serve",
      {"data", "db", "listen", "static", "tls-cert", "tls-key", "cors-origin", "workers", "quiet",
       "release-file"}},
-    {"demo", {"data", "db", "password", "scale"}},
+    {"demo", {"data", "db", "password", "scale", "today"}},
     {"migrate", {"data", "db"}},
     {"create-enterprise", {"data", "db", "name"}},
     {"add-user", {"data", "db", "company", "user", "display-name", "email", "password", "scopes"}},
@@ -209,6 +209,10 @@ int cmdDemo(const Args& a) {
     opts.password = generated ? auth::randomPassword() : *a.get("password");
     if (opts.password.size() < 8) usageError("--password must have at least 8 characters");
     if (auto s = a.get("scale")) opts.scale = parseInt(*s, "--scale", 1, 10000);
+    if (auto t = a.get("today")) {
+        opts.today = BusinessDate::parse(*t);
+        if (!opts.today) usageError("--today must be a date YYYY-MM-DD");
+    }
     auto r = demo::load(*dbPtr, opts);
     if (!settings.dataDir.empty()) {
         // The release train the update badge reads; operators edit this file.

@@ -50,8 +50,8 @@ TEST_F(ServerTest, oversizedAndMalformedBodiesAreRefused) {
 TEST(DemoData, loadsOnceWithVerifiablePasswords) {
     korvex::testing::TestDatabase t(db::Dialect::Sqlite, 1);
     db::migrate(t.db());
-    EXPECT_TRUE(demo::load(t.db(), {"correct horse", 1}).created);
-    EXPECT_FALSE(demo::load(t.db(), {"other password", 1}).created);
+    EXPECT_TRUE(demo::load(t.db(), {"correct horse", 1, {}}).created);
+    EXPECT_FALSE(demo::load(t.db(), {"other password", 1, {}}).created);
     auto users = t.db().query("SELECT username, password_hash FROM users ORDER BY username");
     ASSERT_EQ(users.rows.size(), 2u);
     EXPECT_EQ(users.rows[0].getString(0), "demo");

@@ -1,6 +1,7 @@
 #include "common/business_date.hpp"
 
 #include <cstdio>
+#include <ctime>
 
 namespace korvex {
 
@@ -55,6 +56,15 @@ std::string BusinessDate::toString() const {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y_, m_, d_);
     return buf;
+}
+
+BusinessDate todayLocal() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return *BusinessDate::parse(std::to_string(tm.tm_year + 1900) + "-" +
+                                (tm.tm_mon + 1 < 10 ? "0" : "") + std::to_string(tm.tm_mon + 1) +
+                                "-" + (tm.tm_mday < 10 ? "0" : "") + std::to_string(tm.tm_mday));
 }
 
 }  // namespace korvex

@@ -11,6 +11,7 @@ namespace korvex {
 
 class BusinessDate {
   public:
+    BusinessDate() = default;  // 1970-01-01
     static std::optional<BusinessDate> parse(std::string_view text);
     static BusinessDate fromDays(int daysSinceEpoch);
     int year() const { return y_; }
@@ -26,6 +27,9 @@ class BusinessDate {
     BusinessDate(int y, int m, int d) : y_(y), m_(m), d_(d) {}
     int y_ = 1970, m_ = 1, d_ = 1;
 };
+
+// Today in the server's local time zone.
+BusinessDate todayLocal();
 
 bool isLeapYear(int y);
 int daysInMonth(int y, int m);

@@ -1,4 +1,5 @@
 #include <regex>
+#include <set>
 
 #include "common/time.hpp"
 #include "db/database.hpp"
@@ -39,15 +40,20 @@ int migrate(Database& db) {
     db.transaction([&](Connection& c) {
         // Two servers starting at once on one PostgreSQL must not both migrate.
         if (c.dialect() == Dialect::Postgres) c.query("SELECT pg_advisory_xact_lock(7310001)");
-        auto r = c.query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
-        version = static_cast<int>(r.rows.at(0).getInt(0));
+        // Modules number their migrations in blocks of their own (funds 01xx,
+        // accounting 02xx, ...), so a newer file may carry a lower number than
+        // one already applied: apply every file not yet recorded, in order.
+        std::set<int64_t> applied;
+        for (const auto& row : c.query("SELECT version FROM schema_migrations").rows)
+            applied.insert(row.getInt(0));
         for (const auto& m : migrations()) {
-            if (m.version <= version) continue;
+            if (applied.count(m.version)) continue;
             c.execScript(forDialect(m.sql, c.dialect()));
             c.exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
                    {static_cast<int64_t>(m.version), std::string(m.name), nowMillis()});
-            version = m.version;
         }
+        auto r = c.query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        version = static_cast<int>(r.rows.at(0).getInt(0));
     });
     return version;
 }

@@ -1,8 +1,13 @@
 #include "demo/demo.hpp"
 
+#include <algorithm>
+
 #include "app/notify.hpp"
 #include "common/time.hpp"
+#include "modules/accounting/module.hpp"
 #include "modules/auth/password.hpp"
+#include "modules/books/module.hpp"
+#include "modules/funds/module.hpp"
 
 namespace korvex::demo {
 
@@ -40,8 +45,9 @@ DemoResult load(db::Database& db, const DemoOptions& options) {
         int64_t demoUser = addUser(
             c, result.enterpriseId, "demo", "演示财务", "demo@demo-trading.example", hash,
             "platform:admin launcher:finance:read finance:read finance:write finance:review");
-        addUser(c, result.enterpriseId, "reviewer", "复核会计", "reviewer@demo-trading.example",
-                hash, "launcher:finance:read finance:read finance:write finance:review");
+        int64_t reviewerUser =
+            addUser(c, result.enterpriseId, "reviewer", "复核会计", "reviewer@demo-trading.example",
+                    hash, "launcher:finance:read finance:read finance:write finance:review");
 
         struct Warehouse {
             const char *code, *name, *type;
@@ -64,6 +70,16 @@ DemoResult load(db::Database& db, const DemoOptions& options) {
         welcome.body = "演示企业已就绪：可以从资金日记账开始浏览。";
         welcome.data = {{"link", "/funds/journal"}};
         raiseNotification(c, welcome);
+
+        SeedContext ctx;
+        ctx.enterpriseId = result.enterpriseId;
+        ctx.demoUserId = demoUser;
+        ctx.reviewerUserId = reviewerUser;
+        ctx.scale = std::max(1, options.scale);
+        ctx.today = options.today ? *options.today : todayLocal();
+        funds::seedDemo(c, ctx);
+        accounting::seedDemo(c, ctx);
+        books::seedDemo(c, ctx);
     });
     return result;
 }

@@ -19,7 +19,7 @@ TestServer::TestServer(db::Dialect dialect) : testDb_(dialect) {
     if (!testDb_.available()) return;
     db_ = testDb_.release();
     db::migrate(*db_);
-    demo::load(*db_, {kPassword, 1});
+    demo::load(*db_, {kPassword, 1, {}});
     Settings settings;
     settings.signingKey = std::string(64, 's');
     settings.clientOrigins = {"korvex-app://finance", "http://localhost:5111"};

@@ -13,7 +13,10 @@ import { chromium } from "playwright-core";
 
 const execFileAsync = promisify(execFile);
 
-export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+export const repoRoot = path.resolve(
+  path.dirname(fileURLToPath(import.meta.url)),
+  "../../..",
+);
 
 const LISTENING = /korvex-server listening on (http:\/\/127\.0\.0\.1:\d+)/;
 const START_TIMEOUT_MS = 30_000;
@@ -25,7 +28,9 @@ export function serverBinary() {
 }
 
 export function clientDist() {
-  return process.env.KORVEX_CLIENT_DIST || path.join(repoRoot, "client", "dist");
+  return (
+    process.env.KORVEX_CLIENT_DIST || path.join(repoRoot, "client", "dist")
+  );
 }
 
 /**
@@ -36,23 +41,44 @@ export function clientDist() {
  */
 export async function startServer({ staticDir = clientDist() } = {}) {
   const bin = serverBinary();
-  if (!existsSync(bin)) throw new Error(`korvex-server not found at ${bin} (build it, or set KORVEX_BUILD_DIR)`);
+  if (!existsSync(bin))
+    throw new Error(
+      `korvex-server not found at ${bin} (build it, or set KORVEX_BUILD_DIR)`,
+    );
   if (!existsSync(path.join(staticDir, "index.html"))) {
-    throw new Error(`no built client in ${staticDir} (run: npm --prefix client run build)`);
+    throw new Error(
+      `no built client in ${staticDir} (run: npm --prefix client run build)`,
+    );
   }
 
   const dataDir = await mkdtemp(path.join(os.tmpdir(), "korvex-e2e-"));
   const password = `E2e-${randomBytes(12).toString("base64url")}`;
   try {
-    await execFileAsync(bin, ["demo", "--data", dataDir, "--password", password], { timeout: 120_000 });
+    await execFileAsync(
+      bin,
+      ["demo", "--data", dataDir, "--password", password],
+      { timeout: 120_000 },
+    );
   } catch (err) {
     await rm(dataDir, { recursive: true, force: true });
     throw new Error(`korvex-server demo failed: ${err.stderr || err.message}`);
   }
 
-  const child = spawn(bin, ["serve", "--data", dataDir, "--listen", "127.0.0.1:0", "--static", staticDir], {
-    stdio: ["ignore", "pipe", "pipe"],
-  });
+  const child = spawn(
+    bin,
+    [
+      "serve",
+      "--data",
+      dataDir,
+      "--listen",
+      "127.0.0.1:0",
+      "--static",
+      staticDir,
+    ],
+    {
+      stdio: ["ignore", "pipe", "pipe"],
+    },
+  );
   let stderr = "";
   child.stderr.setEncoding("utf8");
   child.stderr.on("data", (chunk) => {
@@ -60,14 +86,21 @@ export async function startServer({ staticDir = clientDist() } = {}) {
     stderr = (stderr + chunk).slice(-16_384);
     if (process.env.KORVEX_E2E_SERVER_LOG) process.stderr.write(chunk);
   });
-  const exited = new Promise((resolve) => child.once("exit", (code, signal) => resolve({ code, signal })));
+  const exited = new Promise((resolve) =>
+    child.once("exit", (code, signal) => resolve({ code, signal })),
+  );
 
   let origin;
   try {
     origin = await new Promise((resolve, reject) => {
       let buffered = "";
       const timer = setTimeout(
-        () => reject(new Error(`korvex-server did not start in ${START_TIMEOUT_MS} ms\n${stderr}`)),
+        () =>
+          reject(
+            new Error(
+              `korvex-server did not start in ${START_TIMEOUT_MS} ms\n${stderr}`,
+            ),
+          ),
         START_TIMEOUT_MS,
       );
       child.stdout.setEncoding("utf8");
@@ -82,7 +115,11 @@ export async function startServer({ staticDir = clientDist() } = {}) {
       });
       exited.then(({ code, signal }) => {
         clearTimeout(timer);
-        reject(new Error(`korvex-server exited (code ${code}, signal ${signal}) before listening\n${stderr}`));
+        reject(
+          new Error(
+            `korvex-server exited (code ${code}, signal ${signal}) before listening\n${stderr}`,
+          ),
+        );
       });
     });
   } catch (err) {
@@ -131,3 +168,36 @@ export function launchBrowser(options = {}) {
 
 /** Where tests leave screenshots (ignored by git). */
 export const artifactsDir = path.join(repoRoot, "tests", "e2e", "artifacts");
+
+/**
+ * A new browser context signed in through the sign-in page of `server`
+ * (company "Demo Trading"). lang/theme preset the stored preferences.
+ * Returns { context, page, errors } (errors: uncaught page errors).
+ */
+export async function signIn(
+  browser,
+  server,
+  { lang, theme, user = "demo", viewport = { width: 1360, height: 820 } } = {},
+) {
+  const context = await browser.newContext({ viewport, colorScheme: "light" });
+  await context.addInitScript(
+    ({ lang, theme }) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      if (lang) localStorage.setItem("korvex_finance_lang", lang);
+      if (theme) localStorage.setItem("korvex_theme_pref", theme);
+    },
+    { lang, theme },
+  );
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (err) => errors.push(err.message));
+  page.on("dialog", (d) => d.dismiss());
+  await page.goto(server.origin + "/");
+  await page.locator('input[name="company"]').fill("Demo Trading");
+  await page.locator('input[name="username"]').fill(user);
+  await page.locator('input[name="password"]').fill(server.password);
+  await page.locator('input[name="password"]').press("Enter");
+  await page.getByTestId("shell").waitFor();
+  return { context, page, errors };
+}
