@@ -1,4 +1,5 @@
 // korvex-server: the Finance API server and its operator commands.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -6,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.hpp"
@@ -150,7 +152,11 @@ int parseInt(const std::string& s, const char* what, int min, int max) {
 int cmdServe(const Args& a) {
     Settings settings;
     http::ServerConfig cfg;
-    cfg.workerThreads = a.get("workers") ? parseInt(*a.get("workers"), "--workers", 1, 256) : 8;
+    // Handlers mostly wait on the database: two per core keep the cores busy
+    // without the switching cost of a large pool (measured on loopback).
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    cfg.workerThreads = a.get("workers") ? parseInt(*a.get("workers"), "--workers", 1, 256)
+                                         : std::clamp(2 * cores, 4u, 32u);
     auto dbPtr = openStorage(a, settings, cfg.workerThreads);
     int version = db::migrate(*dbPtr);
     if (auto listen = a.get("listen")) {
