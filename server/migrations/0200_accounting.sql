@@ -78,19 +78,22 @@ CREATE TABLE acc_vouchers (
     voider_id {{bigint}},
     reversal_of_id {{bigint}},
     remark TEXT NOT NULL DEFAULT '',
+    original_doc_no TEXT NOT NULL DEFAULT '',
     UNIQUE (enterprise_id, period_id, voucher_type, voucher_no)
 );
 CREATE INDEX acc_vouchers_date ON acc_vouchers(enterprise_id, voucher_date, id);
 CREATE INDEX acc_vouchers_period_status ON acc_vouchers(enterprise_id, period_id, status);
 CREATE INDEX acc_vouchers_status ON acc_vouchers(enterprise_id, status, voucher_date);
 
--- Voucher lines: exactly one of debit and credit is above zero.
+-- Voucher lines: exactly one of debit and credit is above zero (below zero on
+-- a red-ink reversal). A draft may hold a line without a subject yet; a voucher
+-- past draft never does.
 CREATE TABLE acc_voucher_lines (
     id {{id}},
     enterprise_id {{bigint}} NOT NULL REFERENCES enterprises(id),
     voucher_id {{bigint}} NOT NULL REFERENCES acc_vouchers(id),
     line_no INTEGER NOT NULL,
-    subject_id {{bigint}} NOT NULL REFERENCES acc_subjects(id),
+    subject_id {{bigint}} REFERENCES acc_subjects(id),
     summary TEXT NOT NULL DEFAULT '',
     debit {{bigint}} NOT NULL DEFAULT 0,
     credit {{bigint}} NOT NULL DEFAULT 0,
