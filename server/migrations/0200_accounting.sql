@@ -119,10 +119,12 @@ CREATE TABLE acc_subject_period_balances (
 CREATE INDEX acc_balances_subject ON acc_subject_period_balances(enterprise_id, subject_id, period_id);
 
 -- Every change of a voucher's state: who, when, from which status to which.
+-- The trail outlives a deleted voucher: voucher_id is kept without a foreign
+-- key, and the note names the voucher.
 CREATE TABLE acc_voucher_audit (
     id {{id}},
     enterprise_id {{bigint}} NOT NULL REFERENCES enterprises(id),
-    voucher_id {{bigint}} NOT NULL REFERENCES acc_vouchers(id),
+    voucher_id {{bigint}} NOT NULL,
     action TEXT NOT NULL,
     from_status INTEGER,
     to_status INTEGER,
