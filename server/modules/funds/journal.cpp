@@ -1,0 +1,459 @@
+// The journal: day list with running balances, day detail, manual booking
+// and reversal, the export, and the statistics of the accounts page.
+//
+// Without a fee item or search filter the day list reads the day totals only
+// (one row per account and day), never the entries. The balance of a day is
+// always the real balance after that day (of the account, or of all
+// accounts), whatever the fee item or search filter: a filter narrows the
+// days and their income and expense, not the money in the account.
+#include <ctime>
+
+#include "common/time.hpp"
+#include "export/xlsx.hpp"
+#include "modules/funds/common.hpp"
+#include "modules/funds/ledger.hpp"
+#include "modules/funds/routes_internal.hpp"
+
+namespace korvex::funds {
+
+namespace {
+
+constexpr const char* kNoAccount = "资金账户不存在";
+constexpr const char* kNoItem = "收支项目不存在";
+
+struct JournalFilter {
+    std::optional<int64_t> account;
+    std::optional<int64_t> feeItem;
+    std::optional<std::string> search;
+    std::optional<BusinessDate> from, to;
+    // Fee items whose name matches the search.
+    std::vector<int64_t> searchItems;
+    bool byEntries() const { return feeItem || search; }
+};
+
+JournalFilter readFilter(db::Database& db, int64_t enterpriseId, const json::object& body) {
+    JournalFilter f;
+    f.account = optIdField(body, "acc", kNoAccount);
+    f.feeItem = optIdField(body, "project", kNoItem);
+    f.search = trimmedField(body, "search");
+    f.from = dateField(body, "fromDate");
+    f.to = dateField(body, "toDate");
+    if (f.from && f.to && *f.from > *f.to) throw HttpError(400, "开始日期不能晚于结束日期");
+    if (f.account && db.query("SELECT id FROM fund_accounts WHERE id = ? AND enterprise_id = ?",
+                              {*f.account, enterpriseId})
+                         .empty())
+        throw HttpError(404, kNoAccount);
+    if (f.feeItem && db.query("SELECT id FROM fund_fee_items WHERE id = ? AND (enterprise_id = 0 "
+                              "OR enterprise_id = ?)",
+                              {*f.feeItem, enterpriseId})
+                         .empty())
+        throw HttpError(404, kNoItem);
+    if (f.search) {
+        if (utf8Length(*f.search) > 100) throw HttpError(400, "搜索内容不能超过 100 个字符");
+        std::string pattern = containsPattern(*f.search);
+        for (auto& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        for (const auto& row :
+             db.query("SELECT id FROM fund_fee_items WHERE (enterprise_id = 0 OR enterprise_id = "
+                      "?) AND LOWER(name) LIKE ? ESCAPE '\\'",
+                      {enterpriseId, pattern})
+                 .rows)
+            f.searchItems.push_back(row.getInt(0));
+    }
+    return f;
+}
+
+// WHERE conditions over fund_journal_entries e (live entries of the enterprise).
+std::string entryWhere(const JournalFilter& f, int64_t enterpriseId,
+                       std::vector<db::Value>& params) {
+    std::string w = " WHERE e.enterprise_id = ? AND e.cancelled_at IS NULL";
+    params.push_back(enterpriseId);
+    if (f.account) {
+        w += " AND e.account_id = ?";
+        params.push_back(*f.account);
+    }
+    if (f.feeItem) {
+        w += " AND e.fee_item_id = ?";
+        params.push_back(*f.feeItem);
+    }
+    if (f.from) {
+        w += " AND e.day >= ?";
+        params.push_back(f.from->toString());
+    }
+    if (f.to) {
+        w += " AND e.day <= ?";
+        params.push_back(f.to->toString());
+    }
+    if (f.search) {
+        std::string pattern = containsPattern(*f.search);
+        for (auto& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        w += " AND (LOWER(e.sku) LIKE ? ESCAPE '\\' OR LOWER(e.number) LIKE ? ESCAPE '\\'";
+        params.push_back(pattern);
+        params.push_back(pattern);
+        for (int64_t id : f.searchItems) {
+            w += " OR e.fee_item_id = ?";
+            params.push_back(id);
+        }
+        w += ")";
+    }
+    return w;
+}
+
+// The days of the account (or all accounts) with their running balance.
+std::string runningDays(const JournalFilter& f, int64_t enterpriseId,
+                        std::vector<db::Value>& params) {
+    std::string sql =
+        "r AS (SELECT day, income, expense, SUM(income - expense) OVER (ORDER BY day ROWS "
+        "UNBOUNDED PRECEDING) AS balance FROM (SELECT day, SUM(income) AS income, SUM(expense) AS "
+        "expense FROM fund_day_totals WHERE enterprise_id = ?";
+    params.push_back(enterpriseId);
+    if (f.account) {
+        sql += " AND account_id = ?";
+        params.push_back(*f.account);
+    }
+    sql += " GROUP BY day) d)";
+    return sql;
+}
+
+json::object dayRow(const db::Row& row) {
+    return json::object{{"createtime", row.getString(0)},
+                        {"insum", moneyText(cents(row.getInt(1)))},
+                        {"outsum", moneyText(cents(row.getInt(2)))},
+                        {"balance", moneyText(cents(row.getInt(3)))}};
+}
+
+json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter& f,
+                     const Paging& paging) {
+    std::vector<db::Value> params;
+    std::string sql = "WITH " + runningDays(f, enterpriseId, params);
+    std::string countSql;
+    std::vector<db::Value> countParams;
+    if (!f.byEntries()) {
+        std::string range;
+        std::vector<db::Value> rangeParams;
+        if (f.from) {
+            range += " AND day >= ?";
+            rangeParams.push_back(f.from->toString());
+        }
+        if (f.to) {
+            range += " AND day <= ?";
+            rangeParams.push_back(f.to->toString());
+        }
+        sql += " SELECT day, income, expense, balance FROM r WHERE 1 = 1" + range +
+               " ORDER BY day DESC LIMIT ? OFFSET ?";
+        params.insert(params.end(), rangeParams.begin(), rangeParams.end());
+        countSql = "SELECT COUNT(DISTINCT day) FROM fund_day_totals WHERE enterprise_id = ?";
+        countParams.push_back(enterpriseId);
+        if (f.account) {
+            countSql += " AND account_id = ?";
+            countParams.push_back(*f.account);
+        }
+        countSql += range;
+        countParams.insert(countParams.end(), rangeParams.begin(), rangeParams.end());
+    } else {
+        std::vector<db::Value> entryParams;
+        std::string where = entryWhere(f, enterpriseId, entryParams);
+        std::string days =
+            "SELECT e.day AS day, SUM(CASE WHEN e.ftype = 'in' THEN e.amount ELSE 0 END) AS "
+            "income, SUM(CASE WHEN e.ftype = 'out' THEN e.amount ELSE 0 END) AS expense FROM "
+            "fund_journal_entries e" +
+            where + " GROUP BY e.day";
+        sql += ", f AS (" + days +
+               ") SELECT f.day, f.income, f.expense, r.balance FROM f JOIN r ON r.day = f.day "
+               "ORDER BY f.day DESC LIMIT ? OFFSET ?";
+        params.insert(params.end(), entryParams.begin(), entryParams.end());
+        countSql = "SELECT COUNT(DISTINCT e.day) FROM fund_journal_entries e" + where;
+        countParams = entryParams;
+    }
+    params.push_back(paging.size);
+    params.push_back(paging.offset());
+    int64_t total = db.query(countSql, countParams).rows[0].getInt(0);
+    json::array records;
+    if (paging.offset() < total)
+        for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
+    return listResult(std::move(records), total);
+}
+
+const char* kEntryColumns =
+    "SELECT e.id, e.booked_at, i.name, e.number, e.sku, e.ftype, e.amount, e.postdate, "
+    "e.remark, a.name, a.currency, e.day, e.account_id FROM fund_journal_entries e JOIN "
+    "fund_fee_items i ON i.id = e.fee_item_id JOIN fund_accounts a ON a.id = e.account_id";
+
+json::object entryJson(const db::Row& row) {
+    auto optText = [&](size_t i) {
+        return row.isNull(i) ? json::value() : json::value(row.getString(i));
+    };
+    return json::object{{"id", row.getString(0)},
+                        {"createtime", row.getString(1)},
+                        {"name", row.getString(2)},
+                        {"number", optText(3)},
+                        {"sku", optText(4)},
+                        {"ftype", row.getString(5)},
+                        {"amount", moneyText(cents(row.getInt(6)))},
+                        {"postdate", optText(7)},
+                        {"remark", optText(8)},
+                        {"accountId", row.getString(12)},
+                        {"accountName", row.getString(9)},
+                        {"currency", row.getString(10)}};
+}
+
+// The account an entry of the expense page (which names none) goes to: the
+// default account of the first payment method that has one, else the first
+// active account.
+int64_t fallbackAccount(db::Connection& c, int64_t enterpriseId) {
+    auto r = c.query(
+        "SELECT a.id FROM fund_accounts a JOIN fund_payment_methods m ON m.id = a.method_id LEFT "
+        "JOIN fund_payment_method_order o ON o.method_id = m.id AND o.enterprise_id = "
+        "a.enterprise_id WHERE a.enterprise_id = ? AND a.archived_at IS NULL ORDER BY "
+        "a.is_default DESC, COALESCE(o.findex, 1000 + m.findex), a.id LIMIT 1",
+        {enterpriseId});
+    if (r.empty()) throw HttpError(409, "没有可记账的资金账户，请先添加账户");
+    return r.rows[0].getInt(0);
+}
+
+std::string timeOfDay(const std::string& bookedAt) {
+    return bookedAt.size() >= 19 ? bookedAt.substr(11, 8) : std::string();
+}
+
+http::Response exportJournal(db::Database& db, int64_t enterpriseId, const JournalFilter& f) {
+    bool withBalance = !f.byEntries();
+    xlsx::Workbook wb({{"日期", xlsx::ColumnType::Date},
+                       {"时间", xlsx::ColumnType::Text},
+                       {"账户", xlsx::ColumnType::Text, 18},
+                       {"币种", xlsx::ColumnType::Text},
+                       {"收支项目", xlsx::ColumnType::Text, 14},
+                       {"收入", xlsx::ColumnType::Money},
+                       {"支出", xlsx::ColumnType::Money},
+                       {"余额", xlsx::ColumnType::Money},
+                       {"关联单号", xlsx::ColumnType::Text, 20},
+                       {"关联SKU", xlsx::ColumnType::Text, 16},
+                       {"结算日", xlsx::ColumnType::Date},
+                       {"备注", xlsx::ColumnType::Text, 24}},
+                      "资金流水");
+    Money balance;
+    if (withBalance) {
+        std::string sql =
+            "SELECT COALESCE(SUM(income - expense), 0) FROM fund_day_totals WHERE enterprise_id "
+            "= ?";
+        std::vector<db::Value> p{enterpriseId};
+        if (f.account) {
+            sql += " AND account_id = ?";
+            p.push_back(*f.account);
+        }
+        if (f.from) {
+            sql += " AND day < ?";
+            p.push_back(f.from->toString());
+        }
+        balance = cents(db.query(sql, p).rows[0].getInt(0));
+    }
+    // Keyset pages keep memory flat however long the journal is.
+    constexpr int64_t kBatch = 5000, kMaxRows = 1'000'000;
+    std::string lastDay;
+    int64_t lastId = 0, rows = 0;
+    Money totalIn, totalOut;
+    for (;;) {
+        std::vector<db::Value> params;
+        std::string where = entryWhere(f, enterpriseId, params);
+        if (!lastDay.empty()) {
+            where += " AND (e.day > ? OR (e.day = ? AND e.id > ?))";
+            params.push_back(lastDay);
+            params.push_back(lastDay);
+            params.push_back(lastId);
+        }
+        params.push_back(kBatch);
+        auto r =
+            db.query(std::string(kEntryColumns) + where + " ORDER BY e.day, e.id LIMIT ?", params);
+        for (const auto& row : r.rows) {
+            if (++rows > kMaxRows)
+                throw HttpError(400, "导出超过 1,000,000 行，请缩小日期范围后再导出");
+            Money amount = cents(row.getInt(6));
+            bool in = row.getString(5) == "in";
+            (in ? totalIn : totalOut) += amount;
+            if (withBalance) balance += in ? amount : -amount;
+            std::string booked = row.getString(1);
+            auto postdate = row.isNull(7) ? std::nullopt : BusinessDate::parse(row.getString(7));
+            wb.addRow({*BusinessDate::parse(row.getString(11)), timeOfDay(booked), row.getString(9),
+                       row.getString(10), row.getString(2), in ? xlsx::Cell(amount) : xlsx::Cell(),
+                       in ? xlsx::Cell() : xlsx::Cell(amount),
+                       withBalance ? xlsx::Cell(balance) : xlsx::Cell(),
+                       row.isNull(3) ? xlsx::Cell() : xlsx::Cell(row.getString(3)),
+                       row.isNull(4) ? xlsx::Cell() : xlsx::Cell(row.getString(4)),
+                       postdate ? xlsx::Cell(*postdate) : xlsx::Cell(),
+                       row.isNull(8) ? xlsx::Cell() : xlsx::Cell(row.getString(8))});
+            lastDay = row.getString(11);
+            lastId = row.getInt(0);
+        }
+        if (static_cast<int64_t>(r.rows.size()) < kBatch) break;
+    }
+    wb.addRow({std::string("合计"), {}, {}, {}, {}, totalIn, totalOut}, true);
+    return xlsx::fileResponse(wb.finish(), "资金流水.xlsx");
+}
+
+std::string monthText(const BusinessDate& d) {
+    return d.toString().substr(0, 7);
+}
+
+}  // namespace
+
+void registerJournalRoutes(http::Router& router, App& app) {
+    const std::string base = "/api/v1/finance/erp/journal/";
+
+    router.post(base + "list", [&app](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto body = bodyObject(req);
+        auto filter = readFilter(app.db, ctx.enterpriseId, body);
+        return http::Response::json(dayList(app.db, ctx.enterpriseId, filter, readPaging(body)));
+    });
+
+    router.post(base + "findDetailByCondition", [&app](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto body = bodyObject(req);
+        auto day = dateField(body, "createdate");
+        if (!day) throw HttpError(400, "createdate 不能为空");
+        auto filter = readFilter(app.db, ctx.enterpriseId, body);
+        filter.from = filter.to = day;
+        std::vector<db::Value> params;
+        std::string where = entryWhere(filter, ctx.enterpriseId, params);
+        auto r = app.db.query(std::string(kEntryColumns) + where + " ORDER BY e.booked_at, e.id",
+                              params);
+        json::array out;
+        for (const auto& row : r.rows) out.push_back(entryJson(row));
+        return http::Response::json(out);
+    });
+
+    router.post(base + "save", [&app](http::Request& req) {
+        auto ctx = writer(req, app);
+        auto body = bodyObject(req);
+        std::string ftype = trimmedField(body, "ftype").value_or("in");
+        if (ftype != "in" && ftype != "out") throw HttpError(400, "收支类型只能是收入或支出");
+        auto item = optIdField(body, "projectid", kNoItem);
+        if (!item) throw HttpError(400, "请选择一个具体的费用类型！");
+        Money amount = amountField(body, "amount", "金额");
+        auto account = optIdField(body, "acct", kNoAccount);
+        if (!account) account = optIdField(body, "acc", kNoAccount);
+        auto remark = trimmedField(body, "remark");
+        if (remark && utf8Length(*remark) > 200) throw HttpError(400, "备注不能超过 200 个字符");
+        int64_t id = 0;
+        app.db.transaction([&](db::Connection& c) {
+            Booking b;
+            b.enterpriseId = ctx.enterpriseId;
+            b.accountId = account ? *account : fallbackAccount(c, ctx.enterpriseId);
+            b.feeItemId = *item;
+            b.income = ftype == "in";
+            b.amount = amount;
+            b.day = todayLocal();
+            b.bookedAt = localDateTime(nowMillis());
+            b.remark = remark;
+            b.userId = ctx.userId;
+            id = bookEntry(c, b);
+        });
+        return http::Response::json(json::object{{"id", std::to_string(id)}});
+    });
+
+    router.get(base + "cancel", [&app](http::Request& req) {
+        auto ctx = writer(req, app);
+        int64_t id = idQuery(req, "id", "流水不存在或已撤销");
+        app.db.transaction([&](db::Connection& c) {
+            cancelEntry(c, ctx.enterpriseId, id, ctx.userId, /*manualOnly=*/true);
+        });
+        return http::Response::json(json::object{{"ok", true}});
+    });
+
+    router.post(base + "downExcelDate", [&app](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto body = bodyObject(req);
+        return exportJournal(app.db, ctx.enterpriseId, readFilter(app.db, ctx.enterpriseId, body));
+    });
+
+    router.post(base + "outinsum", [&app](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto body = bodyObject(req);
+        auto filter = readFilter(app.db, ctx.enterpriseId, body);
+        auto today = todayLocal();
+        Period month{today.year(), today.month()};
+        std::string sql =
+            "SELECT COALESCE(SUM(income), 0), COALESCE(SUM(expense), 0) FROM fund_day_totals "
+            "WHERE enterprise_id = ? AND day >= ? AND day <= ?";
+        std::vector<db::Value> p{ctx.enterpriseId, month.first().toString(),
+                                 month.last().toString()};
+        if (filter.account) {
+            sql += " AND account_id = ?";
+            p.push_back(*filter.account);
+        }
+        auto row = app.db.query(sql, p).rows[0];
+        return http::Response::json(json::object{{"insum", moneyText(cents(row.getInt(0)))},
+                                                 {"outsum", moneyText(cents(row.getInt(1)))}});
+    });
+
+    auto statsFilter = [&app](const http::Request& req, int64_t enterpriseId) {
+        json::object q;
+        if (auto acc = req.queryParam("acc")) q["acc"] = *acc;
+        auto filter = readFilter(app.db, enterpriseId, q);
+        auto period =
+            readPeriod(req.queryParam("year").value_or(""), req.queryParam("month").value_or(""));
+        if (!period) throw HttpError(400, "统计期间不正确（year 为四位年份，month 为 1–12）");
+        return std::make_pair(filter, *period);
+    };
+
+    router.get(base + "getLineData", [&app, statsFilter](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto [filter, period] = statsFilter(req, ctx.enterpriseId);
+        std::vector<Money> rec(period.buckets() + 1), pay(period.buckets() + 1);
+        std::vector<db::Value> p{ctx.enterpriseId};
+        std::string sql;
+        if (period.month == 0) {
+            sql =
+                "SELECT month, SUM(income), SUM(expense) FROM fund_month_item_totals WHERE "
+                "enterprise_id = ? AND month >= ? AND month <= ?";
+            p.push_back(monthText(period.first()));
+            p.push_back(monthText(period.last()));
+        } else {
+            sql =
+                "SELECT day, SUM(income), SUM(expense) FROM fund_day_totals WHERE enterprise_id = "
+                "? AND day >= ? AND day <= ?";
+            p.push_back(period.first().toString());
+            p.push_back(period.last().toString());
+        }
+        if (filter.account) {
+            sql += " AND account_id = ?";
+            p.push_back(*filter.account);
+        }
+        sql += period.month == 0 ? " GROUP BY month" : " GROUP BY day";
+        for (const auto& row : app.db.query(sql, p).rows) {
+            std::string key = row.getString(0);
+            auto d = BusinessDate::parse(key.size() == 7 ? key + "-01" : key);
+            if (!d) continue;
+            int b = period.bucketOf(*d);
+            if (b <= 0) continue;
+            rec[b] += cents(row.getInt(1));
+            pay[b] += cents(row.getInt(2));
+        }
+        json::object out;
+        for (int b = 1; b <= period.buckets(); ++b)
+            out[std::to_string(b)] =
+                json::object{{"rec", moneyText(rec[b])}, {"pay", moneyText(pay[b])}};
+        return http::Response::json(out);
+    });
+
+    router.get(base + "getPieData", [&app, statsFilter](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto [filter, period] = statsFilter(req, ctx.enterpriseId);
+        std::string sql =
+            "SELECT i.name, SUM(t.expense) AS pay FROM fund_month_item_totals t JOIN "
+            "fund_fee_items i ON i.id = t.fee_item_id WHERE t.enterprise_id = ? AND t.month >= ? "
+            "AND t.month <= ?";
+        std::vector<db::Value> p{ctx.enterpriseId, monthText(period.first()),
+                                 monthText(period.last())};
+        if (filter.account) {
+            sql += " AND t.account_id = ?";
+            p.push_back(*filter.account);
+        }
+        sql += " GROUP BY i.id, i.name HAVING SUM(t.expense) > 0 ORDER BY pay DESC, i.name";
+        json::array out;
+        for (const auto& row : app.db.query(sql, p).rows)
+            out.push_back(
+                json::object{{"name", row.getString(0)}, {"pay", moneyText(cents(row.getInt(1)))}});
+        return http::Response::json(out);
+    });
+}
+
+}  // namespace korvex::funds

@@ -1,0 +1,56 @@
+// The cash book's writes. Every change to the journal goes through here, in
+// the caller's transaction: the entry, the account's balance, the day totals
+// and the month totals move together or not at all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/business_date.hpp"
+#include "common/decimal.hpp"
+#include "db/database.hpp"
+
+namespace korvex::funds {
+
+struct Booking {
+    int64_t enterpriseId = 0;
+    int64_t accountId = 0;
+    int64_t feeItemId = 0;
+    bool income = true;
+    Money amount;  // >= 0
+    BusinessDate day;
+    std::string bookedAt;  // "YYYY-MM-DDTHH:MM:SS", local
+    std::optional<std::string> number, sku, postdate, remark;
+    std::string source = "manual";  // manual, payment, refund, receipt
+    std::optional<int64_t> userId;
+};
+
+// Books an entry; returns its id. Refuses (HttpError) an unknown or archived
+// account (409 "账户「…」已删除，不能记账"), an unknown fee item, a negative amount.
+int64_t bookEntry(db::Connection& c, const Booking& b);
+
+// Reverses a live entry (it stays with cancelled_at set). When `manualOnly`,
+// an entry linked to a document (with a number) is refused.
+void cancelEntry(db::Connection& c, int64_t enterpriseId, int64_t entryId, int64_t userId,
+                 bool manualOnly);
+
+// The id of a system fee item by its code ("purchase", "sales", ...).
+int64_t systemFeeItem(db::Connection& c, const std::string& code);
+
+// Next document number of a kind for a day: prefix + YYYYMMDD + 4 digits.
+std::string nextNumber(db::Connection& c, int64_t enterpriseId, const std::string& kind,
+                       const std::string& prefix, const BusinessDate& day);
+
+// The account's name and currency, or nullopt when it is not the
+// enterprise's; archived accounts included.
+struct AccountInfo {
+    int64_t id = 0;
+    std::string name, currency;
+    int64_t methodId = 0;
+    bool archived = false;
+    bool isDefault = false;
+};
+std::optional<AccountInfo> findAccount(db::Connection& c, int64_t enterpriseId, int64_t accountId);
+
+}  // namespace korvex::funds

@@ -1,0 +1,122 @@
+// The funds rules without a database: amounts as typed, running balances,
+// statistics periods and the two document state machines.
+#include "modules/funds/rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace korvex::funds {
+namespace {
+
+TEST(FundsRules, amountsAreReadAsTypedOrRefusedWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* amount;  // nullptr: refused
+        const char* error;
+    } cases[] = {
+        {"0", "0.00", ""},
+        {"12.5", "12.50", ""},
+        {" 1,234.56 ", "1234.56", ""},
+        {"-0", "0.00", ""},
+        {"-1", nullptr, "金额不能为负数"},
+        {"-0.01", nullptr, "金额不能为负数"},
+        {"", nullptr, "请输入金额"},
+        {"   ", nullptr, "请输入金额"},
+        {"1.005", nullptr, "金额最多保留两位小数"},
+        {"abc", nullptr, "金额格式不正确"},
+        {"1e3", nullptr, "金额格式不正确"},
+        {"--1", nullptr, "金额格式不正确"},
+        {"99999999999999999999", nullptr, "金额格式不正确"},
+        {"1000000000001", nullptr, "金额超出允许范围"},
+    };
+    for (const auto& c : cases) {
+        auto r = readAmountText(c.text);
+        if (c.amount) {
+            ASSERT_TRUE(r.amount) << c.text << ": " << r.error;
+            EXPECT_EQ(r.amount->toString(), c.amount) << c.text;
+        } else {
+            EXPECT_FALSE(r.amount) << c.text;
+            EXPECT_EQ(r.error, c.error) << c.text;
+        }
+    }
+}
+
+TEST(FundsRules, runningBalancesNeverDriftOverManyDays) {
+    std::mt19937_64 gen(7);
+    std::vector<DayFlow> days;
+    int64_t sum = 0;
+    auto d = *BusinessDate::parse("2024-01-01");
+    for (int i = 0; i < 5000; ++i) {
+        int64_t in = int64_t(gen() % 1'000'000), out = int64_t(gen() % 1'000'000);
+        sum += in - out;
+        days.push_back({d.plusDays(i), Money::fromUnits(in), Money::fromUnits(out)});
+    }
+    auto r = runningBalances(days, Money::of("0.10"));
+    ASSERT_EQ(r.size(), days.size());
+    EXPECT_EQ(r.back().balance.units(), sum + 10);
+    for (size_t i = 1; i < r.size(); ++i)
+        EXPECT_EQ(r[i].balance, r[i - 1].balance + r[i].income - r[i].expense);
+}
+
+TEST(FundsRules, periodsGiveBucketsAndRefuseNonsense) {
+    auto y = readPeriod("2024", "");
+    ASSERT_TRUE(y);
+    EXPECT_EQ(y->buckets(), 12);
+    EXPECT_EQ(y->first().toString(), "2024-01-01");
+    EXPECT_EQ(y->last().toString(), "2024-12-31");
+    auto m = readPeriod("2024", "02");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->buckets(), 29);
+    EXPECT_EQ(m->bucketOf(*BusinessDate::parse("2024-02-29")), 29);
+    EXPECT_EQ(m->bucketOf(*BusinessDate::parse("2024-03-01")), 0);
+    EXPECT_EQ(readPeriod("2025", "3")->last().toString(), "2025-03-31");
+    for (auto [yy, mm] : std::vector<std::pair<const char*, const char*>>{
+             {"", ""}, {"20x4", ""}, {"2024", "13"}, {"2024", "0"}, {"12345", ""}, {"2024", "1a"}})
+        EXPECT_FALSE(readPeriod(yy, mm)) << yy << "-" << mm;
+}
+
+TEST(FundsRules, paymentFormTransitionsFollowTheTable) {
+    using A = FormAction;
+    // Rows: state 0..3; columns: Approve, Reject/Void, Pay, ChangePayMethod.
+    const int expected[4][4] = {
+        {1, 3, -1, 0},
+        {-1, 3, 2, 1},
+        {-1, 3, -1, -1},
+        {-1, -1, -1, -1},
+    };
+    const A actions[4] = {A::Approve, A::Reject, A::Pay, A::ChangePayMethod};
+    for (int s = 0; s < 4; ++s)
+        for (int a = 0; a < 4; ++a) {
+            auto to = formTransition(s, actions[a]);
+            if (expected[s][a] < 0)
+                EXPECT_FALSE(to) << "state " << s << " action " << a;
+            else
+                EXPECT_EQ(to, FormState(expected[s][a])) << "state " << s << " action " << a;
+        }
+    EXPECT_FALSE(formTransition(7, A::Remark));
+    EXPECT_EQ(formRefusal("QK1", 0, A::Pay),
+              "请款单 QK1 当前状态为「待审核」，不能付款（请先审核通过）");
+    EXPECT_EQ(formRefusal("QK2", 2, A::Pay), "请款单 QK2 当前状态为「已完成」，不能付款");
+}
+
+TEST(FundsRules, receiptsMoveOnlyFromPending) {
+    EXPECT_EQ(receiptTransition("pending", ReceiptAction::Confirm), "confirmed");
+    EXPECT_EQ(receiptTransition("pending", ReceiptAction::Void), "void");
+    EXPECT_EQ(receiptTransition("pending", ReceiptAction::Edit), "pending");
+    for (const char* s : {"confirmed", "void", "other"})
+        for (auto a : {ReceiptAction::Edit, ReceiptAction::Confirm, ReceiptAction::Void})
+            EXPECT_FALSE(receiptTransition(s, a)) << s;
+}
+
+TEST(FundsRules, textHelpers) {
+    EXPECT_EQ(utf8Length("备注abc"), 5u);
+    EXPECT_EQ(containsPattern("50%_a\\"), "%50\\%\\_a\\\\%");
+    EXPECT_EQ(leadingDate("2025-03-01 08:00:00")->toString(), "2025-03-01");
+    EXPECT_EQ(leadingDate("2025-03-01T08:00:00Z")->toString(), "2025-03-01");
+    EXPECT_FALSE(leadingDate("2025-03-01x"));
+    EXPECT_FALSE(leadingDate("2025-02-30"));
+}
+
+}  // namespace
+}  // namespace korvex::funds
