@@ -1,4 +1,4 @@
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { MemoryRouter, Navigate, Route, Routes, useNavigate } from "react-router-dom";
 import { redeemHandoffTicket } from "../auth/session";
 import { invokeHost, onHostEvent } from "../host/hostBridge";
@@ -22,37 +22,46 @@ function texts(value: unknown): string[] {
  */
 function HostIntake() {
   const navigate = useNavigate();
+  // The effect must not re-run when navigate changes (it does on every route
+  // change): a re-run between taking a queue and reading it would drop what
+  // was taken.
+  const navigateRef = useRef(navigate);
+  navigateRef.current = navigate;
   useEffect(() => {
     let alive = true;
-    const redeem = async (ticket: string) => {
-      if (ticket && (await redeemHandoffTicket(ticket)) && alive) navigate("/");
+    const go = (to: string) => {
+      if (alive) navigateRef.current(to);
     };
-    const showSso = (query: string) => navigate(query ? `/sso/result?${query}` : "/sso/result");
+    const redeem = async (ticket: string) => {
+      if (ticket && (await redeemHandoffTicket(ticket))) go("/");
+    };
+    const showSso = (query: string) => go(query ? `/sso/result?${query}` : "/sso/result");
     const offs: Array<() => void> = [];
     void (async () => {
+      // What was taken from a queue is handled even if the frame is leaving.
       try {
-        for (const ticket of texts(await invokeHost("take_pending_launcher_handoffs"))) {
-          if (!alive) return;
-          await redeem(ticket);
-        }
+        for (const ticket of texts(await invokeHost("take_pending_launcher_handoffs"))) await redeem(ticket);
       } catch {
         // nothing queued
       }
       if (!alive) return;
       offs.push(onHostEvent<unknown>("launcher-handoff", (p) => void redeem(typeof p === "string" ? p : "")));
       try {
-        for (const query of texts(await invokeHost("take_pending_sso_results"))) if (alive) showSso(query);
+        for (const query of texts(await invokeHost("take_pending_sso_results"))) showSso(query);
       } catch {
         // nothing queued
       }
-      if (!alive) return;
+      if (!alive) {
+        offs.forEach((off) => off());
+        return;
+      }
       offs.push(onHostEvent<unknown>("sso-result", (p) => showSso(typeof p === "string" ? p : "")));
     })();
     return () => {
       alive = false;
       offs.forEach((off) => off());
     };
-  }, [navigate]);
+  }, []);
   return null;
 }
 
