@@ -37,7 +37,9 @@ export function clientDist() {
  * Seeds a temporary data directory with the demo enterprise "Demo Trading"
  * (users "demo" and "reviewer", a random password) and starts `serve` on a free
  * loopback port with the built client as its static root.
- * Returns { origin, password, dataDir, stop }.
+ * Returns { origin, password, dataDir, stop, serverLog, apiFailures } (serverLog:
+ * the tail of its log; apiFailures: every access-log line of an API call
+ * answered 4xx or 5xx).
  */
 export async function startServer({ staticDir = clientDist() } = {}) {
   const bin = serverBinary();
@@ -80,10 +82,17 @@ export async function startServer({ staticDir = clientDist() } = {}) {
     },
   );
   let stderr = "";
+  let partial = "";
+  const apiFailures = [];
   child.stderr.setEncoding("utf8");
   child.stderr.on("data", (chunk) => {
     // keep the tail for diagnostics; never let the pipe fill up
     stderr = (stderr + chunk).slice(-16_384);
+    // and every refused or failed API call of the access log
+    const lines = (partial + chunk).split("\n");
+    partial = lines.pop();
+    for (const line of lines)
+      if (/ \/api\/v1\/\S+ [45]\d\d /.test(line)) apiFailures.push(line);
     if (process.env.KORVEX_E2E_SERVER_LOG) process.stderr.write(chunk);
   });
   const exited = new Promise((resolve) =>
@@ -142,7 +151,14 @@ export async function startServer({ staticDir = clientDist() } = {}) {
     await rm(dataDir, { recursive: true, force: true });
   }
 
-  return { origin, password, dataDir, stop, serverLog: () => stderr };
+  return {
+    origin,
+    password,
+    dataDir,
+    stop,
+    serverLog: () => stderr,
+    apiFailures: () => [...apiFailures],
+  };
 }
 
 export const CHROMIUM_ARGS = [
