@@ -1,15 +1,21 @@
 import type { ComponentType } from "react";
 import { PendingPage } from "../../core/ui/PendingPage";
+import { AccountPage } from "./AccountPage";
+import { ExpensePage } from "./ExpensePage";
+import { JournalPage } from "./JournalPage";
+import { PaymentOrdersPage, PaymentRequestPage } from "./PaymentPages";
+import { PaymentPoolPage } from "./PaymentPoolPage";
+import { ReceiptPage } from "./ReceiptPage";
 
 /** Pages of this module by route path; a page not built yet shows its header and a notice. */
 export const pages: Record<string, ComponentType> = {
-  "/funds/journal": () => <PendingPage titleKey="items.fundsJournal" />,
-  "/funds/payment": () => <PendingPage titleKey="items.fundsPayment" />,
-  "/funds/account": () => <PendingPage titleKey="items.fundsAccount" />,
-  "/funds/payment-request": () => <PendingPage titleKey="items.fundsPaymentRequest" />,
-  "/funds/payment-pool": () => <PendingPage titleKey="items.fundsPaymentPool" />,
-  "/funds/receipt": () => <PendingPage titleKey="items.fundsReceipt" />,
+  "/funds/journal": JournalPage,
+  "/funds/payment": PaymentOrdersPage,
+  "/funds/account": AccountPage,
+  "/funds/payment-request": PaymentRequestPage,
+  "/funds/payment-pool": PaymentPoolPage,
+  "/funds/receipt": ReceiptPage,
   "/funds/receivable-report": () => <PendingPage titleKey="items.fundsReceivable" />,
   "/funds/payment-platform": () => <PendingPage titleKey="items.fundsPaymentPlatform" />,
-  "/profit/expense": () => <PendingPage titleKey="items.profitExpense" />,
+  "/profit/expense": ExpensePage,
 };

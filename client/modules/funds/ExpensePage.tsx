@@ -1,0 +1,354 @@
+/** "/profit/expense": the journal from the profit side, without accounts, with an explicit Query. */
+import { Button, Input, Select, SelectItem } from "@heroui/react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { FinanceApiError, formatDate, formatMoney } from "../../core/api";
+import { toast } from "../../core/toast/toast";
+import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { PageHeader } from "../../core/ui/PageHeader";
+import { feeItemApi, journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
+import { FeeItemEditor } from "./FeeItemEditor";
+import { DayDetailPanel, EntryDialog, type EntryForm } from "./JournalParts";
+import { entryProblem, monthToDate } from "./rules";
+
+const PAGE_SIZE = 20;
+const notSystem = (i: FeeItem) => i.issys !== true;
+
+interface Filters {
+  fromDate: string;
+  toDate: string;
+  project: string;
+  search: string;
+}
+
+export function ExpensePage() {
+  const { t } = useTranslation("profit");
+  const [defaults] = useState(() => monthToDate());
+  const [fromDate, setFromDate] = useState(defaults.from);
+  const [toDate, setToDate] = useState(defaults.to);
+  const [project, setProject] = useState("");
+  const [search, setSearch] = useState("");
+  const [page, setPage] = useState(1);
+  const [rows, setRows] = useState<DayRow[]>([]);
+  const [total, setTotal] = useState(0);
+  const [loading, setLoading] = useState(false);
+  const [banner, setBanner] = useState("");
+  const [feeItems, setFeeItems] = useState<FeeItem[]>([]);
+  const [openDay, setOpenDay] = useState<string | undefined>();
+  const [entries, setEntries] = useState<JournalEntry[]>([]);
+  const [detailLoading, setDetailLoading] = useState(false);
+  const [entryOpen, setEntryOpen] = useState(false);
+  const [initial, setInitial] = useState<EntryForm>({ ftype: "in", projectid: "", amount: "", remark: "" });
+  const [managerOpen, setManagerOpen] = useState(false);
+  const [exporting, setExporting] = useState(false);
+  const seq = useRef(0);
+  const detailSeq = useRef(0);
+  // The filters of the last Query: paging and reloads use them.
+  const applied = useRef<Filters>({ fromDate: defaults.from, toDate: defaults.to, project: "", search: "" });
+
+  const reloadFeeItems = useCallback(() => {
+    feeItemApi.list().then(setFeeItems, () => setFeeItems([]));
+  }, []);
+
+  const load = useCallback(
+    (p: number, f: Filters) => {
+      applied.current = f;
+      const mine = ++seq.current;
+      detailSeq.current++;
+      setPage(p);
+      setBanner("");
+      setOpenDay(undefined);
+      setLoading(true);
+      journalApi
+        .list({
+          fromDate: f.fromDate,
+          toDate: f.toDate,
+          project: f.project,
+          search: f.search.trim(),
+          currentpage: p,
+          pagesize: PAGE_SIZE,
+        })
+        .then(
+          (r) => {
+            if (mine !== seq.current) return;
+            setRows(r.records);
+            setTotal(r.total);
+            setLoading(false);
+          },
+          (err: unknown) => {
+            if (mine !== seq.current) return;
+            setRows([]);
+            setTotal(0);
+            setLoading(false);
+            setBanner(err instanceof FinanceApiError ? err.message : t("expense.error.loadFailed"));
+          },
+        );
+    },
+    [t],
+  );
+
+  useEffect(() => {
+    reloadFeeItems();
+    load(1, applied.current);
+  }, [reloadFeeItems, load]);
+
+  const current = (): Filters => ({ fromDate, toDate, project, search });
+  const query = () => load(1, current());
+
+  const apiText = (err: unknown, fallback: string) => (err instanceof FinanceApiError ? err.message : t(fallback));
+
+  const toggle = (day: string) => {
+    if (openDay === day) {
+      detailSeq.current++;
+      setOpenDay(undefined);
+      return;
+    }
+    const mine = ++detailSeq.current;
+    setOpenDay(day);
+    setEntries([]);
+    setDetailLoading(true);
+    const f = applied.current;
+    journalApi.detail({ createdate: day, project: f.project, search: f.search.trim() }).then(
+      (list) => {
+        if (mine !== detailSeq.current) return;
+        setEntries(list);
+        setDetailLoading(false);
+      },
+      () => {
+        if (mine !== detailSeq.current) return;
+        setEntries([]);
+        setDetailLoading(false);
+      },
+    );
+  };
+
+  const reverse = async (entry: JournalEntry) => {
+    try {
+      await journalApi.cancel(entry.id);
+      toast.success(t("expense.toast.undoSuccess"));
+      load(1, applied.current);
+    } catch (err) {
+      toast.error(apiText(err, "expense.toast.undoFailed"));
+    }
+  };
+
+  const openEntry = () => {
+    setInitial({ ftype: "in", projectid: "", amount: "", remark: "" });
+    reloadFeeItems();
+    setEntryOpen(true);
+  };
+
+  const saveEntry = async (form: EntryForm): Promise<boolean> => {
+    const problem = entryProblem(form, false, undefined);
+    if (problem) {
+      toast.error(t(`expense.toast.${problem}`));
+      return false;
+    }
+    try {
+      await journalApi.save({ ftype: form.ftype, projectid: form.projectid, amount: form.amount, remark: form.remark });
+      toast.success(t("expense.toast.recordSuccess"));
+      setEntryOpen(false);
+      load(1, applied.current);
+      return true;
+    } catch (err) {
+      toast.error(apiText(err, "expense.toast.recordFailed"));
+      return false;
+    }
+  };
+
+  const doExport = async () => {
+    setExporting(true);
+    try {
+      const f = current();
+      await journalApi.export(
+        { fromDate: f.fromDate, toDate: f.toDate, project: f.project, search: f.search.trim() },
+        t("expense.exportFilename"),
+      );
+    } catch (err) {
+      setBanner(apiText(err, "expense.error.exportFailed"));
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const columns: DataTableColumn<DayRow & { id: string }>[] = [
+    {
+      key: "date",
+      label: t("expense.cols.date"),
+      render: (r) => (
+        <Button size="sm" variant="light" color="primary" onPress={() => toggle(r.createtime)}>
+          {formatDate(r.createtime)}
+          <span className="ml-1 text-xs">{openDay === r.createtime ? t("expense.collapse") : t("expense.expand")}</span>
+        </Button>
+      ),
+    },
+    { key: "insum", label: t("expense.cols.income"), align: "end", render: (r) => formatMoney(r.insum) },
+    { key: "outsum", label: t("expense.cols.expense"), align: "end", render: (r) => formatMoney(r.outsum) },
+    { key: "balance", label: t("expense.cols.balance"), align: "end", render: (r) => formatMoney(r.balance) },
+  ];
+
+  return (
+    <div className="p-4">
+      <PageHeader
+        title={t("expense.title")}
+        description={t("expense.description")}
+        actions={
+          <>
+            <Button color="primary" onPress={openEntry}>
+              {t("expense.actions.record")}
+            </Button>
+            <Button variant="flat" onPress={() => setManagerOpen(true)}>
+              {t("expense.actions.feeProjectManage")}
+            </Button>
+            <Button variant="flat" isLoading={exporting} onPress={() => void doExport()}>
+              {t("expense.actions.export")}
+            </Button>
+          </>
+        }
+      />
+      {banner ? (
+        <div className="mb-3 rounded-medium bg-danger-50 px-3 py-2 text-sm text-danger" role="alert">
+          {banner}
+        </div>
+      ) : null}
+      <DataTable
+        ariaLabel={t("expense.ariaLabel")}
+        columns={columns}
+        rows={rows.map((r) => ({ ...r, id: r.createtime }))}
+        loading={loading}
+        emptyText={t("common.emptyData")}
+        toolbar={
+          <>
+            <Input
+              className="w-40"
+              size="sm"
+              type="date"
+              aria-label={t("expense.filters.fromDate")}
+              value={fromDate}
+              onValueChange={setFromDate}
+            />
+            <Input
+              className="w-40"
+              size="sm"
+              type="date"
+              aria-label={t("expense.filters.toDate")}
+              value={toDate}
+              onValueChange={setToDate}
+            />
+            <Select
+              className="w-48"
+              size="sm"
+              aria-label={t("expense.filters.feeProject")}
+              placeholder={t("expense.filters.allFeeProjects")}
+              selectedKeys={project ? [project] : []}
+              onSelectionChange={(keys) => {
+                const first = Array.from(keys as Set<string>)[0];
+                setProject(first ? String(first) : "");
+              }}
+            >
+              {feeItems.map((i) => (
+                <SelectItem key={i.id}>{i.name}</SelectItem>
+              ))}
+            </Select>
+            <Input
+              className="w-64"
+              size="sm"
+              isClearable
+              placeholder={t("expense.filters.searchPlaceholder")}
+              aria-label={t("expense.filters.searchPlaceholder")}
+              value={search}
+              onValueChange={setSearch}
+              onKeyDown={(e) => {
+                if (e.key === "Enter") query();
+              }}
+              onClear={() => {
+                setSearch("");
+                load(1, { ...current(), search: "" });
+              }}
+            />
+            <Button size="sm" color="primary" variant="flat" onPress={query}>
+              {t("expense.actions.query")}
+            </Button>
+          </>
+        }
+        page={page}
+        pageSize={PAGE_SIZE}
+        total={total}
+        onPageChange={(p) => load(p, current())}
+      />
+      {openDay !== undefined ? (
+        <DayDetailPanel
+          coloured
+          entries={entries}
+          loading={detailLoading}
+          onReverse={(e) => void reverse(e)}
+          texts={{
+            heading: t("expense.detailHeading", { date: formatDate(openDay) }),
+            empty: t("expense.detailEmpty"),
+            time: t("expense.detailTable.time"),
+            item: t("expense.detailTable.item"),
+            linkedNumber: t("expense.detailTable.linkedNumber"),
+            linkedSku: t("expense.detailTable.linkedSku"),
+            amount: t("expense.detailTable.amount"),
+            remark: t("expense.detailTable.remark"),
+            settledOn: (date) => t("expense.settledOn", { date }),
+            undo: t("expense.undo"),
+            dash: "—",
+          }}
+        />
+      ) : null}
+      <EntryDialog
+        open={entryOpen}
+        initial={initial}
+        feeItems={feeItems}
+        onClose={() => setEntryOpen(false)}
+        onConfirm={saveEntry}
+        texts={{
+          title: t("expense.recordModal.title"),
+          feeType: t("expense.recordModal.feeType"),
+          income: t("expense.recordModal.income"),
+          expense: t("expense.recordModal.expense"),
+          project: t("expense.recordModal.project"),
+          projectPlaceholder: t("expense.recordModal.projectPlaceholder"),
+          amount: t("expense.recordModal.amount"),
+          amountPlaceholder: t("expense.recordModal.amountPlaceholder"),
+          amountSuffix: "￥",
+          remark: t("expense.recordModal.remark"),
+          remarkPlaceholder: t("expense.recordModal.remarkPlaceholder"),
+          cancel: t("expense.recordModal.cancel"),
+          confirm: t("expense.recordModal.confirm"),
+        }}
+      />
+      <FeeItemEditor
+        open={managerOpen}
+        onClose={() => setManagerOpen(false)}
+        keep={notSystem}
+        trimSent
+        onChanged={reloadFeeItems}
+        success={(text) => toast.success(text)}
+        refuse={(text) => toast.error(text)}
+        failure={(err, kind) =>
+          toast.error(apiText(err, kind === "save" ? "expense.toast.saveFailed" : "expense.toast.deleteFailed"))
+        }
+        texts={{
+          title: t("expense.feeMgr.title"),
+          addFeeType: t("expense.feeMgr.addFeeType"),
+          colName: t("expense.feeMgr.colName"),
+          colActions: t("expense.feeMgr.colActions"),
+          empty: t("expense.feeMgr.empty"),
+          namePlaceholder: t("expense.feeMgr.namePlaceholder"),
+          save: t("expense.feeMgr.save"),
+          cancel: t("expense.feeMgr.cancel"),
+          edit: t("expense.feeMgr.edit"),
+          delete: t("expense.feeMgr.delete"),
+          close: t("expense.feeMgr.close"),
+          unsavedRecord: t("expense.toast.unsavedRecord"),
+          feeProjectRequired: t("expense.toast.feeProjectRequired"),
+          modifySuccess: t("expense.toast.modifySuccess"),
+          addSuccess: t("expense.toast.addSuccess"),
+          deleteSuccess: t("expense.toast.deleteSuccess"),
+        }}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,43 @@
+/** "/funds/journal": the cash book over all accounts or one. */
+import { useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage } from "../../core/api";
+import { Picker } from "../../core/pickers/Picker";
+import { toast } from "../../core/toast/toast";
+import { PageHeader } from "../../core/ui/PageHeader";
+import { accountApi, type FeeItem } from "./api";
+import { JournalSection } from "./JournalSection";
+
+export function JournalPage() {
+  const { t } = useTranslation("funds");
+  const [account, setAccount] = useState<string | undefined>();
+  const [feeItems, setFeeItems] = useState<FeeItem[]>([]);
+
+  useEffect(() => {
+    accountApi.accountFeeItems().then(setFeeItems, (err: unknown) => toast.error(errorMessage(err)));
+  }, []);
+
+  return (
+    <div className="p-4">
+      <JournalSection
+        mode="journal"
+        account={account}
+        feeItems={feeItems}
+        header={(actions) => (
+          <PageHeader title={t("journal.title")} description={t("journal.description")} actions={actions} />
+        )}
+        accountFilter={
+          <div className="w-56">
+            <Picker
+              kind="account"
+              size="sm"
+              placeholder={t("common.filters.account")}
+              value={account ?? null}
+              onChange={(id) => setAccount(id || undefined)}
+            />
+          </div>
+        }
+      />
+    </div>
+  );
+}

@@ -1,0 +1,216 @@
+/** Pieces shared by the journal, the accounts page and the expense page: the day detail panel and the entry dialog. */
+import {
+  Button,
+  Input,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+  Radio,
+  RadioGroup,
+  Select,
+  SelectItem,
+  Spinner,
+  Table,
+  TableBody,
+  TableCell,
+  TableColumn,
+  TableHeader,
+  TableRow,
+} from "@heroui/react";
+import { useState } from "react";
+import { formatDate, formatDateTime, formatMoney } from "../../core/api";
+import type { FeeItem, JournalEntry } from "./api";
+import { signOf } from "./rules";
+
+export interface DetailTexts {
+  heading: string;
+  empty: string;
+  time: string;
+  item: string;
+  linkedNumber: string;
+  linkedSku: string;
+  amount: string;
+  remark: string;
+  settledOn: (date: string) => string;
+  undo: string;
+  dash: string;
+}
+
+/** The entries of the open day below the table; a Reverse button only for entries without a linked number. */
+export function DayDetailPanel({
+  texts,
+  entries,
+  loading,
+  coloured,
+  onReverse,
+}: {
+  texts: DetailTexts;
+  entries: JournalEntry[];
+  loading: boolean;
+  /** Expense page: expense in the success colour, everything else in the danger colour. */
+  coloured?: boolean;
+  onReverse: (entry: JournalEntry) => void;
+}) {
+  const dashed = (v: string | null | undefined) => (v ? v : texts.dash);
+  return (
+    <section className="mt-3 rounded-medium border border-default-200 p-3" data-testid="day-detail">
+      <h2 className="mb-2 text-base font-semibold">{texts.heading}</h2>
+      {loading ? (
+        <div className="flex justify-center p-4">
+          <Spinner size="sm" />
+        </div>
+      ) : (
+        <Table aria-label={texts.heading} removeWrapper>
+          <TableHeader>
+            <TableColumn>{texts.time}</TableColumn>
+            <TableColumn>{texts.item}</TableColumn>
+            <TableColumn>{texts.linkedNumber}</TableColumn>
+            <TableColumn>{texts.linkedSku}</TableColumn>
+            <TableColumn>{texts.amount}</TableColumn>
+            <TableColumn>{texts.remark}</TableColumn>
+          </TableHeader>
+          <TableBody emptyContent={texts.empty} items={entries}>
+            {(e) => (
+              <TableRow key={e.id}>
+                <TableCell>{formatDateTime(e.createtime)}</TableCell>
+                <TableCell>{dashed(e.name)}</TableCell>
+                <TableCell>{dashed(e.number)}</TableCell>
+                <TableCell>{dashed(e.sku)}</TableCell>
+                <TableCell>
+                  <div className="flex flex-wrap items-center gap-2">
+                    <span className={coloured ? (e.ftype === "out" ? "text-success" : "text-danger") : undefined}>
+                      {signOf(e.ftype)}
+                      {formatMoney(e.amount)}
+                    </span>
+                    {e.postdate ? (
+                      <span className="text-xs text-default-500">{texts.settledOn(formatDate(e.postdate))}</span>
+                    ) : null}
+                    {!e.number ? (
+                      <Button size="sm" variant="light" color="danger" onPress={() => onReverse(e)}>
+                        {texts.undo}
+                      </Button>
+                    ) : null}
+                  </div>
+                </TableCell>
+                <TableCell>{dashed(e.remark)}</TableCell>
+              </TableRow>
+            )}
+          </TableBody>
+        </Table>
+      )}
+    </section>
+  );
+}
+
+export interface EntryForm {
+  ftype: "in" | "out";
+  projectid: string;
+  amount: string;
+  remark: string;
+}
+
+export interface EntryTexts {
+  title: string;
+  feeType: string;
+  income: string;
+  expense: string;
+  project: string;
+  projectPlaceholder?: string;
+  amount: string;
+  amountPlaceholder?: string;
+  amountSuffix?: string;
+  remark: string;
+  remarkPlaceholder?: string;
+  cancel: string;
+  confirm: string;
+}
+
+/** The new-entry dialog. `onConfirm` resolves true when the entry was saved (the dialog then closes). */
+export function EntryDialog({
+  open,
+  initial,
+  feeItems,
+  texts,
+  onClose,
+  onConfirm,
+}: {
+  open: boolean;
+  initial: EntryForm;
+  feeItems: FeeItem[];
+  texts: EntryTexts;
+  onClose: () => void;
+  onConfirm: (form: EntryForm) => Promise<boolean>;
+}) {
+  const [form, setForm] = useState<EntryForm>(initial);
+  const [busy, setBusy] = useState(false);
+  const [openedWith, setOpenedWith] = useState<EntryForm | undefined>();
+  if (open && openedWith !== initial) {
+    setOpenedWith(initial);
+    setForm(initial);
+  }
+  const confirm = async () => {
+    setBusy(true);
+    try {
+      await onConfirm(form);
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <Modal isOpen={open} onClose={onClose} isDismissable={!busy}>
+      <ModalContent>
+        <ModalHeader>{texts.title}</ModalHeader>
+        <ModalBody>
+          <RadioGroup
+            label={texts.feeType}
+            orientation="horizontal"
+            value={form.ftype}
+            onValueChange={(v) => setForm({ ...form, ftype: v === "out" ? "out" : "in" })}
+          >
+            <Radio value="in">{texts.income}</Radio>
+            <Radio value="out">{texts.expense}</Radio>
+          </RadioGroup>
+          <Select
+            label={texts.project}
+            placeholder={texts.projectPlaceholder}
+            selectedKeys={form.projectid ? [form.projectid] : []}
+            onSelectionChange={(keys) => {
+              const first = Array.from(keys as Set<string>)[0];
+              setForm({ ...form, projectid: first ? String(first) : "" });
+            }}
+          >
+            {feeItems.map((i) => (
+              <SelectItem key={i.id}>{i.name}</SelectItem>
+            ))}
+          </Select>
+          <Input
+            label={texts.amount}
+            placeholder={texts.amountPlaceholder}
+            value={form.amount}
+            onValueChange={(v) => setForm({ ...form, amount: v })}
+            endContent={
+              texts.amountSuffix ? <span className="text-sm text-default-500">{texts.amountSuffix}</span> : null
+            }
+            inputMode="decimal"
+          />
+          <Input
+            label={texts.remark}
+            placeholder={texts.remarkPlaceholder}
+            value={form.remark}
+            onValueChange={(v) => setForm({ ...form, remark: v })}
+          />
+        </ModalBody>
+        <ModalFooter>
+          <Button variant="flat" onPress={onClose}>
+            {texts.cancel}
+          </Button>
+          <Button color="primary" isLoading={busy} onPress={() => void confirm()}>
+            {texts.confirm}
+          </Button>
+        </ModalFooter>
+      </ModalContent>
+    </Modal>
+  );
+}

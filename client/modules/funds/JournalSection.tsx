@@ -1,0 +1,320 @@
+/** The journal table with its filters, day detail, reversal, new entry and export (journal page and accounts page). */
+import { Button, Input, Select, SelectItem } from "@heroui/react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage, formatDate, formatMoney } from "../../core/api";
+import { toast } from "../../core/toast/toast";
+import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
+import { DayDetailPanel, EntryDialog, type EntryForm } from "./JournalParts";
+import { entryProblem } from "./rules";
+
+const PAGE_SIZE = 20;
+
+export function JournalSection({
+  account,
+  feeItems,
+  mode,
+  accountFilter,
+  header,
+  onChanged,
+}: {
+  /** The selected account id; undefined means all accounts. */
+  account: string | undefined;
+  feeItems: FeeItem[];
+  mode: "journal" | "account";
+  /** The account picker of the journal page, first in the filter row. */
+  accountFilter?: ReactNode;
+  /** The journal page's header, given the two actions. */
+  header?: (actions: ReactNode) => ReactNode;
+  /** After an entry or a reversal (the accounts page reloads balances and statistics). */
+  onChanged?: () => void;
+}) {
+  const { t } = useTranslation("funds");
+  const [project, setProject] = useState("");
+  const [search, setSearch] = useState("");
+  const [fromDate, setFromDate] = useState("");
+  const [toDate, setToDate] = useState("");
+  const [page, setPage] = useState(1);
+  const [rows, setRows] = useState<DayRow[]>([]);
+  const [total, setTotal] = useState(0);
+  const [loading, setLoading] = useState(false);
+  const [openDay, setOpenDay] = useState<string | undefined>();
+  const [entries, setEntries] = useState<JournalEntry[]>([]);
+  const [detailLoading, setDetailLoading] = useState(false);
+  const [entryOpen, setEntryOpen] = useState(false);
+  const [initial, setInitial] = useState<EntryForm>({ ftype: "in", projectid: "", amount: "", remark: "" });
+  const seq = useRef(0);
+  const detailSeq = useRef(0);
+
+  const filters = useCallback(
+    () => ({ acc: account, project, search, fromDate, toDate }),
+    [account, project, search, fromDate, toDate],
+  );
+
+  const load = useCallback(
+    (p: number) => {
+      const mine = ++seq.current;
+      detailSeq.current++;
+      setOpenDay(undefined);
+      setEntries([]);
+      setLoading(true);
+      journalApi.list({ ...filters(), page: p, limit: PAGE_SIZE }).then(
+        (r) => {
+          if (mine !== seq.current) return;
+          setRows(r.records);
+          setTotal(r.total);
+          setLoading(false);
+        },
+        (err: unknown) => {
+          if (mine !== seq.current) return;
+          toast.error(errorMessage(err));
+          setRows([]);
+          setTotal(0);
+          setLoading(false);
+        },
+      );
+    },
+    [filters],
+  );
+
+  // Any change of account or filter goes back to page 1 at once.
+  useEffect(() => {
+    setPage(1);
+    load(1);
+  }, [load]);
+
+  const toggle = (day: string) => {
+    if (openDay === day) {
+      detailSeq.current++;
+      setOpenDay(undefined);
+      return;
+    }
+    const mine = ++detailSeq.current;
+    setOpenDay(day);
+    setEntries([]);
+    setDetailLoading(true);
+    journalApi.detail({ createdate: day, project, search, acc: account }).then(
+      (list) => {
+        if (mine !== detailSeq.current) return;
+        setEntries(list);
+        setDetailLoading(false);
+      },
+      (err: unknown) => {
+        if (mine !== detailSeq.current) return;
+        toast.error(errorMessage(err));
+        setEntries([]);
+        setDetailLoading(false);
+      },
+    );
+  };
+
+  const reverse = async (entry: JournalEntry) => {
+    if (!window.confirm(t("common.confirmDialog.cancelRecord"))) return;
+    try {
+      await journalApi.cancel(entry.id);
+      toast.success(t("common.toast.deleteSuccess"));
+      load(page);
+      onChanged?.();
+    } catch (err) {
+      toast.error(errorMessage(err));
+    }
+  };
+
+  const openEntry = () => {
+    if (!account) {
+      toast.error(t("common.toast.selectAccount"));
+      return;
+    }
+    setInitial({ ftype: "in", projectid: feeItems[0]?.id ?? "", amount: "", remark: "" });
+    setEntryOpen(true);
+  };
+
+  const saveEntry = async (form: EntryForm): Promise<boolean> => {
+    const problem = entryProblem(form, true, account);
+    if (problem) {
+      toast.error(t(`common.toast.${problem}`));
+      return false;
+    }
+    try {
+      await journalApi.save({
+        ftype: form.ftype,
+        projectid: form.projectid,
+        amount: form.amount,
+        acct: account,
+        remark: form.remark,
+      });
+      toast.success(t("common.toast.operationSuccess"));
+      setEntryOpen(false);
+      load(page);
+      onChanged?.();
+      return true;
+    } catch (err) {
+      toast.error(errorMessage(err));
+      return false;
+    }
+  };
+
+  const doExport = async () => {
+    try {
+      await journalApi.export(filters(), "finReport.xlsx");
+    } catch (err) {
+      toast.error(errorMessage(err));
+    }
+  };
+
+  const recordButton = (
+    <Button color="primary" isDisabled={!account} onPress={openEntry} data-testid="journal-record">
+      {mode === "account"
+        ? account
+          ? t("account.record")
+          : t("account.recordNeedAccount")
+        : t("journal.actions.record")}
+    </Button>
+  );
+  const exportButton = (
+    <Button variant="flat" onPress={() => void doExport()} data-testid="journal-export">
+      {mode === "account" ? t("common.export") : t("journal.actions.export")}
+    </Button>
+  );
+
+  const columns: DataTableColumn<DayRow & { id: string }>[] = [
+    {
+      key: "toggle",
+      label: "",
+      width: 48,
+      render: (r) => (
+        <Button
+          size="sm"
+          isIconOnly
+          variant="light"
+          aria-label={t("common.expandDetail")}
+          onPress={() => toggle(r.createtime)}
+        >
+          {openDay === r.createtime ? "−" : "+"}
+        </Button>
+      ),
+    },
+    { key: "date", label: t("journal.cols.date"), render: (r) => formatDate(r.createtime) },
+    { key: "insum", label: t("journal.cols.income"), align: "end", render: (r) => formatMoney(r.insum) },
+    { key: "outsum", label: t("journal.cols.expense"), align: "end", render: (r) => formatMoney(r.outsum) },
+    { key: "balance", label: t("journal.cols.balance"), align: "end", render: (r) => formatMoney(r.balance) },
+  ];
+
+  const toolbar = (
+    <>
+      {mode === "account" ? (
+        <>
+          {recordButton}
+          {exportButton}
+        </>
+      ) : (
+        accountFilter
+      )}
+      <Select
+        className="w-48"
+        size="sm"
+        aria-label={t("common.filters.feeProject")}
+        placeholder={t("common.filters.allFeeProjects")}
+        selectedKeys={project ? [project] : []}
+        onSelectionChange={(keys) => {
+          const first = Array.from(keys as Set<string>)[0];
+          setProject(first ? String(first) : "");
+        }}
+      >
+        {feeItems.map((i) => (
+          <SelectItem key={i.id}>{i.name}</SelectItem>
+        ))}
+      </Select>
+      <Input
+        className="w-64"
+        size="sm"
+        isClearable
+        aria-label={t("common.filters.search")}
+        placeholder={t("common.filters.searchPlaceholder")}
+        value={search}
+        onValueChange={setSearch}
+      />
+      <Input
+        className="w-40"
+        size="sm"
+        type="date"
+        aria-label={t("common.filters.fromDate")}
+        value={fromDate}
+        onValueChange={setFromDate}
+      />
+      <Input
+        className="w-40"
+        size="sm"
+        type="date"
+        aria-label={t("common.filters.toDate")}
+        value={toDate}
+        onValueChange={setToDate}
+      />
+    </>
+  );
+
+  return (
+    <div>
+      {header?.(
+        <>
+          {recordButton}
+          {exportButton}
+        </>,
+      )}
+      <DataTable
+        ariaLabel={t("journal.ariaLabel")}
+        columns={columns}
+        rows={rows.map((r) => ({ ...r, id: r.createtime }))}
+        loading={loading}
+        emptyText={t("journal.empty")}
+        toolbar={toolbar}
+        page={page}
+        pageSize={PAGE_SIZE}
+        total={total}
+        onPageChange={(p) => {
+          setPage(p);
+          load(p);
+        }}
+      />
+      {openDay !== undefined ? (
+        <DayDetailPanel
+          entries={entries}
+          loading={detailLoading}
+          onReverse={(e) => void reverse(e)}
+          texts={{
+            heading: t("journal.detailHeading", { date: formatDate(openDay) }),
+            empty: t("common.detailTable.empty"),
+            time: t("common.detailTable.time"),
+            item: t("common.detailTable.item"),
+            linkedNumber: t("common.detailTable.linkedNumber"),
+            linkedSku: t("common.detailTable.linkedSku"),
+            amount: t("common.detailTable.amount"),
+            remark: t("common.detailTable.remark"),
+            settledOn: (date) => t("common.settledOn", { date }),
+            undo: t("common.undo"),
+            dash: t("common.dash"),
+          }}
+        />
+      ) : null}
+      <EntryDialog
+        open={entryOpen}
+        initial={initial}
+        feeItems={feeItems}
+        onClose={() => setEntryOpen(false)}
+        onConfirm={saveEntry}
+        texts={{
+          title: t("common.record.title"),
+          feeType: t("common.record.feeType"),
+          income: t("common.record.income"),
+          expense: t("common.record.expense"),
+          project: t("common.record.project"),
+          amount: t("common.record.amount"),
+          remark: t("common.record.remark"),
+          cancel: t("common.cancel"),
+          confirm: t("common.confirm"),
+        }}
+      />
+    </div>
+  );
+}

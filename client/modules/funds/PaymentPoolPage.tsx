@@ -1,0 +1,146 @@
+/** "/funds/payment-pool": approved, unpaid payment requests grouped by supplier. */
+import { Button, Chip, Input, Spinner } from "@heroui/react";
+import { useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage, formatDateTime, formatMoney, postJson } from "../../core/api";
+import { useTabs } from "../../core/shell/TabsContext";
+import { toast } from "../../core/toast/toast";
+import { PageHeader } from "../../core/ui/PageHeader";
+import { omitEmpty } from "./api";
+
+interface Pool {
+  summary?: { count?: number; amount?: number; suppliers?: number };
+  groups?: {
+    supplierId?: string;
+    supplierName?: string;
+    count?: number;
+    amount?: number;
+    forms?: {
+      id: string;
+      number?: string;
+      purnumber?: string;
+      paymethod?: string;
+      audittime?: string;
+      amount?: number;
+    }[];
+  }[];
+}
+
+export function PaymentPoolPage() {
+  const { t } = useTranslation("funds");
+  const tabs = useTabs();
+  const [search, setSearch] = useState("");
+  const [pool, setPool] = useState<Pool | null>(null);
+  const [loading, setLoading] = useState(false);
+  const [open, setOpen] = useState<Record<string, boolean>>({});
+  const seq = useRef(0);
+
+  useEffect(() => {
+    const mine = ++seq.current;
+    setLoading(true);
+    postJson("finance/erp/payment-pool/list", omitEmpty({ search })).then(
+      (r) => {
+        if (mine !== seq.current) return;
+        setPool(r && typeof r === "object" ? (r as Pool) : null);
+        setLoading(false);
+      },
+      (err: unknown) => {
+        if (mine !== seq.current) return;
+        toast.error(errorMessage(err));
+        setPool(null);
+        setLoading(false);
+      },
+    );
+  }, [search]);
+
+  const groups = pool?.groups ?? [];
+  return (
+    <div className="p-4">
+      <PageHeader
+        title={t("paymentPool.title")}
+        description={t("paymentPool.description")}
+        actions={
+          <Button color="primary" variant="flat" onPress={() => tabs.openTab("/funds/payment-request")}>
+            {t("paymentPool.goPaymentRequest")}
+          </Button>
+        }
+      />
+      <div className="mb-4 grid grid-cols-3 gap-3">
+        {[
+          [t("paymentPool.summary.count"), String(pool?.summary?.count ?? 0)],
+          [t("paymentPool.summary.amount"), formatMoney(pool?.summary?.amount ?? 0, "CNY")],
+          [t("paymentPool.summary.suppliers"), String(pool?.summary?.suppliers ?? 0)],
+        ].map(([label, value]) => (
+          <div key={label} className="rounded-large border border-default-200 p-3">
+            <div className="text-xs text-default-500">{label}</div>
+            <div className="text-xl font-semibold">{value}</div>
+          </div>
+        ))}
+      </div>
+      <Input
+        className="mb-3 w-64"
+        size="sm"
+        isClearable
+        aria-label={t("paymentPool.searchAria")}
+        placeholder={t("paymentPool.searchPlaceholder")}
+        value={search}
+        onValueChange={setSearch}
+      />
+      {loading ? (
+        <div className="flex justify-center p-6">
+          <Spinner />
+        </div>
+      ) : groups.length === 0 ? (
+        <p className="text-sm text-default-500">{t("paymentPool.empty")}</p>
+      ) : (
+        <div className="flex flex-col gap-2">
+          {groups.map((g, gi) => {
+            const key = g.supplierId ?? "__none__";
+            const isOpen = open[key] === true;
+            return (
+              <div key={key + gi} className="rounded-large border border-default-200">
+                <button
+                  type="button"
+                  className="flex w-full items-center gap-2 px-3 py-2 text-left"
+                  onClick={() => setOpen({ ...open, [key]: !isOpen })}
+                >
+                  <Chip size="sm" variant="flat">
+                    {t("paymentPool.supplierChip")}
+                  </Chip>
+                  <span className="font-medium">{g.supplierName || t("paymentPool.unassignedSupplier")}</span>
+                  <span className="text-sm text-default-500">{t("paymentPool.formCount", { n: g.count ?? 0 })}</span>
+                  <span className="ml-auto font-semibold">{formatMoney(g.amount, "CNY")}</span>
+                  <span>{isOpen ? "▾" : "▸"}</span>
+                </button>
+                {isOpen ? (
+                  <table className="w-full text-sm">
+                    <thead>
+                      <tr className="text-left text-default-500">
+                        <th className="px-3 py-1">{t("paymentPool.cols.number")}</th>
+                        <th className="px-3 py-1">{t("paymentPool.cols.purnumber")}</th>
+                        <th className="px-3 py-1">{t("paymentPool.cols.paymethod")}</th>
+                        <th className="px-3 py-1">{t("paymentPool.cols.audittime")}</th>
+                        <th className="px-3 py-1 text-right">{t("paymentPool.cols.amount")}</th>
+                      </tr>
+                    </thead>
+                    <tbody>
+                      {(g.forms ?? []).map((f) => (
+                        <tr key={f.id} className="border-t border-default-100">
+                          <td className="px-3 py-1">{f.number}</td>
+                          <td className="px-3 py-1">{f.purnumber || "—"}</td>
+                          <td className="px-3 py-1">{f.paymethod || "—"}</td>
+                          <td className="px-3 py-1">{formatDateTime(f.audittime)}</td>
+                          <td className="px-3 py-1 text-right">{formatMoney(f.amount, "CNY")}</td>
+                        </tr>
+                      ))}
+                    </tbody>
+                  </table>
+                ) : null}
+              </div>
+            );
+          })}
+        </div>
+      )}
+    </div>
+  );
+}
