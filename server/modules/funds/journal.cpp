@@ -28,11 +28,13 @@ struct JournalFilter {
     std::optional<BusinessDate> from, to;
     // Fee items whose name matches the search.
     std::vector<int64_t> searchItems;
+    bool postgres = false;  // ILIKE there; SQLite's LIKE ignores ASCII case already
     bool byEntries() const { return feeItem || search; }
 };
 
 JournalFilter readFilter(db::Database& db, int64_t enterpriseId, const json::object& body) {
     JournalFilter f;
+    f.postgres = db.dialect() == db::Dialect::Postgres;
     f.account = optIdField(body, "acc", kNoAccount);
     f.feeItem = optIdField(body, "project", kNoItem);
     f.search = trimmedField(body, "search");
@@ -85,8 +87,8 @@ std::string entryWhere(const JournalFilter& f, int64_t enterpriseId,
     }
     if (f.search) {
         std::string pattern = containsPattern(*f.search);
-        for (auto& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-        w += " AND (LOWER(e.sku) LIKE ? ESCAPE '\\' OR LOWER(e.number) LIKE ? ESCAPE '\\'";
+        std::string like = f.postgres ? " ILIKE " : " LIKE ";
+        w += " AND (e.sku" + like + "? ESCAPE '\\' OR e.number" + like + "? ESCAPE '\\'";
         params.push_back(pattern);
         params.push_back(pattern);
         for (int64_t id : f.searchItems) {
@@ -157,17 +159,25 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
             "income, SUM(CASE WHEN e.ftype = 'out' THEN e.amount ELSE 0 END) AS expense FROM "
             "fund_journal_entries e" +
             where + " GROUP BY e.day";
+        // One pass over the entries gives the page and the number of days.
         sql += ", f AS (" + days +
-               ") SELECT f.day, f.income, f.expense, r.balance FROM f JOIN r ON r.day = f.day "
-               "ORDER BY f.day DESC LIMIT ? OFFSET ?";
+               ") SELECT f.day, f.income, f.expense, r.balance, COUNT(*) OVER () FROM f JOIN r ON "
+               "r.day = f.day ORDER BY f.day DESC LIMIT ? OFFSET ?";
         params.insert(params.end(), entryParams.begin(), entryParams.end());
         countSql = "SELECT COUNT(DISTINCT e.day) FROM fund_journal_entries e" + where;
         countParams = entryParams;
     }
     params.push_back(paging.size);
     params.push_back(paging.offset());
-    int64_t total = db.query(countSql, countParams).rows[0].getInt(0);
     json::array records;
+    if (f.byEntries()) {
+        auto r = db.query(sql, params);
+        for (const auto& row : r.rows) records.push_back(dayRow(row));
+        int64_t total =
+            r.empty() ? db.query(countSql, countParams).rows[0].getInt(0) : r.rows[0].getInt(4);
+        return listResult(std::move(records), total);
+    }
+    int64_t total = db.query(countSql, countParams).rows[0].getInt(0);
     if (paging.offset() < total)
         for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
     return listResult(std::move(records), total);
