@@ -247,7 +247,8 @@ TEST(Ledger, reportFiguresReadSubjectsInTheirDirection) {
     EXPECT_THROW(f.figure(formula::Measure::Closing, {"9999", ""}, formula::Sense::Own),
                  std::invalid_argument);
     EXPECT_TRUE(knownSubjects(b, {"100201", ""}));
-    EXPECT_FALSE(knownSubjects(b, {"3001", "3999"}));
+    EXPECT_TRUE(knownSubjects(b, {"3001", "3999"}));
+    EXPECT_FALSE(knownSubjects(b, {"3001", ""}));
 }
 
 TEST(Ledger, shownBalancesNameTheirSide) {

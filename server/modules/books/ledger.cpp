@@ -138,8 +138,8 @@ const std::vector<Movement>& Books::figures(size_t from, size_t to) const {
 }
 
 bool knownSubjects(const Books& books, const formula::SubjectSet& set) {
-    if (!set.isRange()) return books.subjectIndexByCode(set.from).has_value();
-    return !books.rangeTops(set.from, set.to).empty();
+    // A range may hold nothing in a small chart: it then counts zero.
+    return set.isRange() || books.subjectIndexByCode(set.from).has_value();
 }
 
 Money PeriodFigures::figure(formula::Measure measure, const formula::SubjectSet& set,
@@ -151,7 +151,10 @@ Money PeriodFigures::figure(formula::Measure measure, const formula::SubjectSet&
     } else if (auto s = books_.subjectIndexByCode(set.from)) {
         tops.push_back(*s);
     }
-    if (tops.empty()) throw std::invalid_argument("科目“" + set.text() + "”不存在");
+    if (tops.empty()) {
+        if (set.isRange()) return Money();
+        throw std::invalid_argument("科目“" + set.text() + "”不存在");
+    }
     bool creditSense = sense == formula::Sense::Credit ||
                        (sense == formula::Sense::Own && books_.subjects()[tops.front()].creditSide);
 

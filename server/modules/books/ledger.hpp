@@ -126,8 +126,8 @@ class PeriodFigures : public formula::Figures {
     size_t period_;
 };
 
-// Whether a subject set names something in the chart: a single code that
-// exists, or a range holding at least one subject.
+// Whether a subject set names something in the chart: a single code must
+// exist; a range is always acceptable (an empty one counts zero).
 bool knownSubjects(const Books& books, const formula::SubjectSet& set);
 
 }  // namespace korvex::books
