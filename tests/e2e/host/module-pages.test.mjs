@@ -1,0 +1,89 @@
+// The business pages in the real desktop window against the real server with
+// the demo enterprise: after a password sign-in every page of the business
+// modules opens, loads its data without an error and
+// paints. A screenshot of each is left in tests/e2e/artifacts/host-pages/.
+import assert from 'node:assert/strict';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { artifactsDir, startServer } from '../lib/server.mjs';
+import { startHost } from './harness.mjs';
+import { decodePng, distinctColours } from './png.mjs';
+
+// [path, rail group, place of the page in the group's menu]
+const PAGES = [
+  ['/funds/journal', 'funds', 0],
+  ['/funds/payment', 'funds', 1],
+  ['/funds/account', 'funds', 2],
+  ['/funds/payment-request', 'funds', 3],
+  ['/funds/payment-pool', 'funds', 4],
+  ['/funds/receipt', 'funds', 5],
+  ['/profit/expense', 'profit', 3],
+];
+
+let server;
+let host;
+before(async () => {
+  server = await startServer();
+  host = await startHost({ env: { KORVEX_DEV_URL: `${server.origin}/` }, urlPrefix: server.origin });
+  const page = host.page;
+  await page.waitFor('!!document.querySelector(\'input[name="password"]\')', 20000);
+  await page.evaluate(`(() => {
+    window.confirm = () => false;
+    const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    const fields = { company: 'Demo Trading', username: 'demo', password: ${JSON.stringify(server.password)} };
+    for (const [name, value] of Object.entries(fields)) {
+      const input = document.querySelector('input[name="' + name + '"]');
+      set.call(input, value);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    }
+    document.querySelector('button[type="submit"]').click();
+    return true;
+  })()`);
+  await page.waitFor('!!document.querySelector(\'[data-testid="shell"]\')', 20000);
+});
+after(async () => {
+  await host?.stop();
+  await server?.stop();
+});
+
+// Opens a page the way a user does: the pointer rests on the rail's group
+// button, the hover menu opens, the page's entry is clicked.
+async function openFromRail(page, group, index) {
+  const box = await page.evaluate(`(() => {
+    const r = document.querySelector('[data-group="${group}"]').getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  })()`);
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 600, y: 400 });
+  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: box.x, y: box.y });
+  await page.waitFor(`document.querySelectorAll('[role="menuitem"]').length > ${index}`, 5000);
+  return page.evaluate(`(() => {
+    const item = document.querySelectorAll('[role="menuitem"]')[${index}];
+    const label = item.innerText.trim();
+    item.click();
+    return label;
+  })()`);
+}
+
+const activePanel = `document.querySelector('[role="tabpanel"]:not([hidden])')`;
+
+for (const [path, group, index] of PAGES) {
+  test(`${path} opens in the window and loads its data`, async () => {
+    const page = host.page;
+    const failuresBefore = server.apiFailures().length;
+    const label = await openFromRail(page, group, index);
+    await page.waitFor(
+      `document.querySelector('[role="tab"][aria-selected="true"]')?.innerText.trim() === ${JSON.stringify(label)}` +
+        ` && !!${activePanel}?.querySelector("h1")`,
+      20000,
+    );
+    // Let the page's first requests settle.
+    await new Promise((r) => setTimeout(r, 1500));
+    const text = await page.evaluate(`${activePanel}.innerText`);
+    assert.ok(!text.includes('此页面暂未开放'), `${path} is not built`);
+    assert.ok(!/加载失败|请求失败|服务器错误/.test(text), `${path} shows a failure:\n${text.slice(0, 600)}`);
+    assert.deepEqual(server.apiFailures().slice(failuresBefore), []);
+    const png = await page.screenshot(join(artifactsDir, 'host-pages', `${path.slice(1).replaceAll('/', '_')}.png`));
+    assert.ok(distinctColours(decodePng(png)) > 8, 'the page paints');
+  });
+}
