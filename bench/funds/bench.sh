@@ -63,7 +63,8 @@ print(d[36]["createtime"], d[0]["createtime"])')
   size=$(stat -c %s "$tmp/export.xlsx")
   local rows
   rows=$(unzip -p "$tmp/export.xlsx" xl/worksheets/sheet1.xml | grep -o '<row ' | wc -l)
-  python3 -c "print(f'export {$1}..{$2}: {$rows - 2} entries, {$size/1e6:.1f} MB in {$t3-$t2:.2f} s')"
+  echo "export $1 .. $2 (all accounts):"
+  python3 -c "print(f'  {$rows - 2} entries, {$size/1e6:.1f} MB in {$t3-$t2:.2f} s')"
   echo "server memory: RSS before export $((before_rss / 1024)) MB, peak before $((before_hwm / 1024)) MB, peak after $(($(kb VmHWM) / 1024)) MB"
   kill "$spid"; wait "$spid" 2>/dev/null || true; spid=""
 }
@@ -75,5 +76,6 @@ if [ "$which" = postgres ] || [ "$which" = both ]; then
   # shellcheck source=../../scripts/lib/pg.sh
   source "$root/scripts/lib/pg.sh"
   pg_start
-  run_one "PostgreSQL" --db "$KORVEX_TEST_PG_URL"
+  # Without a data directory the server takes its signing key from the environment.
+  KORVEX_JWT_SECRET="$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')" run_one "PostgreSQL" --db "$KORVEX_TEST_PG_URL"
 fi
