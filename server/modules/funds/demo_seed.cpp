@@ -442,8 +442,13 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
     insertEntries(c, eid, entries);
     std::map<std::tuple<int64_t, std::string>, std::vector<int64_t>> days;
     std::map<std::tuple<int64_t, std::string, int64_t>, std::vector<int64_t>> months;
+    std::map<std::tuple<int64_t, std::string, int64_t>, std::vector<int64_t>> dayItems;
     std::map<int64_t, int64_t> balances;
     for (const auto& e : entries) {
+        auto& di = dayItems[{e.account, e.day, e.item}];
+        if (di.empty()) di.assign(3, 0);
+        (e.income ? di[0] : di[1]) += e.amount;
+        di[2] += 1;
         auto& d = days[{e.account, e.day}];
         if (d.empty()) d.assign(3, 0);
         (e.income ? d[0] : d[1]) += e.amount;
@@ -467,6 +472,14 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         6, months, [&](const auto& k, const auto& v) {
             return std::vector<db::Value>{eid, std::get<0>(k), std::get<1>(k), std::get<2>(k), v[0],
                                           v[1]};
+        });
+    insertTotals<std::tuple<int64_t, std::string, int64_t>>(
+        c,
+        "INSERT INTO fund_day_item_totals (enterprise_id, account_id, day, fee_item_id, income, "
+        "expense, entries) VALUES ",
+        7, dayItems, [&](const auto& k, const auto& v) {
+            return std::vector<db::Value>{
+                eid, std::get<0>(k), std::get<1>(k), std::get<2>(k), v[0], v[1], v[2]};
         });
     for (const auto& [account, balance] : balances)
         c.exec("UPDATE fund_accounts SET balance = ? WHERE id = ? AND enterprise_id = ?",

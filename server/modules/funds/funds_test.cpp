@@ -161,6 +161,67 @@ TEST_P(FundsTest, balancesEqualTheirEntriesAndTheLastDayUnderRandomBookingsAndRe
                      "t.account_id = e.account_id AND t.day = e.day WHERE t.day IS NULL OR e.day "
                      "IS NULL OR t.income <> e.i OR t.expense <> e.o OR t.entries <> e.n"),
               0);
+    // So are the day totals per fee item.
+    EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM (SELECT account_id, day, fee_item_id, SUM(CASE WHEN "
+                     "ftype = 'in' THEN amount ELSE 0 END) AS i, SUM(CASE WHEN ftype = 'out' THEN "
+                     "amount ELSE 0 END) AS o, COUNT(*) AS n FROM fund_journal_entries WHERE "
+                     "cancelled_at IS NULL GROUP BY account_id, day, fee_item_id) e FULL OUTER "
+                     "JOIN fund_day_item_totals t ON t.account_id = e.account_id AND t.day = e.day "
+                     "AND t.fee_item_id = e.fee_item_id WHERE t.day IS NULL OR e.day IS NULL OR "
+                     "t.income <> e.i OR t.expense <> e.o OR t.entries <> e.n"),
+              0);
+    // The filtered day lists (fee item, search, both; all accounts or one)
+    // are the sums of the matching live entries, day by day, across pages.
+    bool pg = GetParam() == db::Dialect::Postgres;
+    std::string freight = items[0], bank = str(account("招商银行基本户").at("id"));
+    struct Case {
+        json::object body;
+        std::string where;
+        std::vector<db::Value> params;
+    };
+    std::string like = pg ? " ILIKE " : " LIKE ";
+    std::string search = "(sku" + like + "'%kv-led%' OR number" + like +
+                         "'%kv-led%' OR fee_item_id IN (SELECT id FROM fund_fee_items WHERE name "
+                         "LIKE '%kv-led%'))";
+    std::string byName =
+        "(sku LIKE '%运费%' OR number LIKE '%运费%' OR fee_item_id IN (SELECT id "
+        "FROM fund_fee_items WHERE name LIKE '%运费%'))";
+    std::vector<Case> cases = {
+        {{{"project", freight}}, "fee_item_id = ?", {std::stoll(freight)}},
+        {{{"project", freight}, {"acc", bank}},
+         "fee_item_id = ? AND account_id = ?",
+         {std::stoll(freight), std::stoll(bank)}},
+        {{{"search", "kv-led"}}, search, {}},
+        {{{"search", "运费"}}, byName, {}},
+        {{{"search", "运费"}, {"acc", bank}}, byName + " AND account_id = ?", {std::stoll(bank)}},
+        {{{"search", "运费"}, {"project", freight}},
+         byName + " AND fee_item_id = ?",
+         {std::stoll(freight)}},
+    };
+    for (auto& c : cases) {
+        auto want = server->db().query(
+            "SELECT day, SUM(CASE WHEN ftype = 'in' THEN amount ELSE 0 END), SUM(CASE WHEN ftype "
+            "= 'out' THEN amount ELSE 0 END) FROM fund_journal_entries WHERE cancelled_at IS NULL "
+            "AND " +
+                c.where + " GROUP BY day ORDER BY day DESC",
+            c.params);
+        ASSERT_GT(want.rows.size(), 30u) << c.where;
+        json::array got;
+        for (int page = 1; page <= 3; ++page) {
+            auto body = c.body;
+            body["page"] = page;
+            body["limit"] = 13;
+            auto list = ok(post("journal/list", body));
+            EXPECT_EQ(list.at("total").as_int64(), int64_t(want.rows.size())) << c.where;
+            for (auto& r : list.at("records").as_array()) got.push_back(r);
+        }
+        ASSERT_EQ(got.size(), 39u) << c.where;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(str(got[i].at("createtime")), want.rows[i].getString(0)) << c.where;
+            EXPECT_EQ(cents(got[i].at("insum")), want.rows[i].getInt(1)) << c.where;
+            EXPECT_EQ(cents(got[i].at("outsum")), want.rows[i].getInt(2)) << c.where;
+        }
+    }
 }
 
 TEST_P(FundsTest, dayListFiltersPagesAndDetail) {

@@ -2,7 +2,8 @@
 // and reversal, the export, and the statistics of the accounts page.
 //
 // Without a fee item or search filter the day list reads the day totals only
-// (one row per account and day), never the entries. The balance of a day is
+// (one row per account and day), never the entries; with a fee item alone it
+// reads the day totals per fee item. The balance of a day is
 // always the real balance after that day (of the account, or of all
 // accounts), whatever the fee item or search filter: a filter narrows the
 // days and their income and expense, not the money in the account.
@@ -123,12 +124,37 @@ json::object dayRow(const db::Row& row) {
                         {"balance", moneyText(cents(row.getInt(3)))}};
 }
 
+// The days that have live entries, as a subquery "d" with one column "day":
+// from the day totals, or from the day totals per fee item when a fee item is
+// chosen.
+std::string candidateDays(const JournalFilter& f, int64_t enterpriseId,
+                          std::vector<db::Value>& params) {
+    std::string sql = f.feeItem
+                          ? "SELECT DISTINCT day FROM fund_day_item_totals WHERE "
+                            "enterprise_id = ? AND fee_item_id = ?"
+                          : "SELECT DISTINCT day FROM fund_day_totals WHERE enterprise_id = ?";
+    params.push_back(enterpriseId);
+    if (f.feeItem) params.push_back(*f.feeItem);
+    if (f.account) {
+        sql += " AND account_id = ?";
+        params.push_back(*f.account);
+    }
+    if (f.from) {
+        sql += " AND day >= ?";
+        params.push_back(f.from->toString());
+    }
+    if (f.to) {
+        sql += " AND day <= ?";
+        params.push_back(f.to->toString());
+    }
+    return sql;
+}
+
 json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter& f,
                      const Paging& paging) {
     std::vector<db::Value> params;
     std::string sql = "WITH " + runningDays(f, enterpriseId, params);
-    std::string countSql;
-    std::vector<db::Value> countParams;
+    json::array records;
     if (!f.byEntries()) {
         std::string range;
         std::vector<db::Value> rangeParams;
@@ -143,43 +169,95 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
         sql += " SELECT day, income, expense, balance FROM r WHERE 1 = 1" + range +
                " ORDER BY day DESC LIMIT ? OFFSET ?";
         params.insert(params.end(), rangeParams.begin(), rangeParams.end());
-        countSql = "SELECT COUNT(DISTINCT day) FROM fund_day_totals WHERE enterprise_id = ?";
-        countParams.push_back(enterpriseId);
+        std::string countSql =
+            "SELECT COUNT(DISTINCT day) FROM fund_day_totals WHERE enterprise_id = ?";
+        std::vector<db::Value> countParams{enterpriseId};
         if (f.account) {
             countSql += " AND account_id = ?";
             countParams.push_back(*f.account);
         }
         countSql += range;
         countParams.insert(countParams.end(), rangeParams.begin(), rangeParams.end());
-    } else {
-        std::vector<db::Value> entryParams;
-        std::string where = entryWhere(f, enterpriseId, entryParams);
+        params.push_back(paging.size);
+        params.push_back(paging.offset());
+        int64_t total = db.query(countSql, countParams).rows[0].getInt(0);
+        if (paging.offset() < total)
+            for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
+        return listResult(std::move(records), total);
+    }
+    if (!f.search) {
+        // A fee item alone: its day totals, one row per account and day.
         std::string days =
-            "SELECT e.day AS day, SUM(CASE WHEN e.ftype = 'in' THEN e.amount ELSE 0 END) AS "
-            "income, SUM(CASE WHEN e.ftype = 'out' THEN e.amount ELSE 0 END) AS expense FROM "
-            "fund_journal_entries e" +
-            where + " GROUP BY e.day";
-        // One pass over the entries gives the page and the number of days.
+            "SELECT day, SUM(income) AS income, SUM(expense) AS expense FROM "
+            "fund_day_item_totals WHERE enterprise_id = ? AND fee_item_id = ?";
+        params.push_back(enterpriseId);
+        params.push_back(*f.feeItem);
+        if (f.account) {
+            days += " AND account_id = ?";
+            params.push_back(*f.account);
+        }
+        if (f.from) {
+            days += " AND day >= ?";
+            params.push_back(f.from->toString());
+        }
+        if (f.to) {
+            days += " AND day <= ?";
+            params.push_back(f.to->toString());
+        }
+        days += " GROUP BY day";
         sql += ", f AS (" + days +
                ") SELECT f.day, f.income, f.expense, r.balance, COUNT(*) OVER () FROM f JOIN r ON "
                "r.day = f.day ORDER BY f.day DESC LIMIT ? OFFSET ?";
-        params.insert(params.end(), entryParams.begin(), entryParams.end());
-        countSql = "SELECT COUNT(DISTINCT e.day) FROM fund_journal_entries e" + where;
-        countParams = entryParams;
-    }
-    params.push_back(paging.size);
-    params.push_back(paging.offset());
-    json::array records;
-    if (f.byEntries()) {
+        params.push_back(paging.size);
+        params.push_back(paging.offset());
         auto r = db.query(sql, params);
         for (const auto& row : r.rows) records.push_back(dayRow(row));
-        int64_t total =
-            r.empty() ? db.query(countSql, countParams).rows[0].getInt(0) : r.rows[0].getInt(4);
+        int64_t total = 0;
+        if (!r.empty()) {
+            total = r.rows[0].getInt(4);
+        } else {
+            std::vector<db::Value> countParams;
+            std::string count =
+                "SELECT COUNT(*) FROM (" + candidateDays(f, enterpriseId, countParams) + ") d";
+            total = db.query(count, countParams).rows[0].getInt(0);
+        }
         return listResult(std::move(records), total);
     }
-    int64_t total = db.query(countSql, countParams).rows[0].getInt(0);
-    if (paging.offset() < total)
-        for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
+    // A search: walk the days newest first and keep those with a matching
+    // entry (a frequent term is found at the start of each day, a rare one
+    // costs one pass); then add up the matching entries of the page's days
+    // only.
+    std::vector<db::Value> matchParams;
+    std::string matchDays = "SELECT d.day FROM (" + candidateDays(f, enterpriseId, matchParams) +
+                            ") d WHERE EXISTS (SELECT 1 FROM fund_journal_entries e";
+    {
+        std::vector<db::Value> entryParams;
+        matchDays += entryWhere(f, enterpriseId, entryParams) + " AND e.day = d.day)";
+        matchParams.insert(matchParams.end(), entryParams.begin(), entryParams.end());
+    }
+    int64_t total =
+        db.query("SELECT COUNT(*) FROM (" + matchDays + ") m", matchParams).rows[0].getInt(0);
+    if (paging.offset() >= total) return listResult(std::move(records), total);
+    std::vector<db::Value> pageParams = matchParams;
+    pageParams.push_back(paging.size);
+    pageParams.push_back(paging.offset());
+    auto pageDays = db.query(matchDays + " ORDER BY d.day DESC LIMIT ? OFFSET ?", pageParams);
+    if (pageDays.empty()) return listResult(std::move(records), total);
+    // Days between the page's first and last that match nothing give no group.
+    JournalFilter page = f;
+    page.from = BusinessDate::parse(pageDays.rows.back().getString(0));
+    page.to = BusinessDate::parse(pageDays.rows.front().getString(0));
+    std::vector<db::Value> entryParams;
+    std::string where = entryWhere(page, enterpriseId, entryParams);
+    sql +=
+        ", f AS (SELECT e.day AS day, SUM(CASE WHEN e.ftype = 'in' THEN e.amount ELSE 0 END) AS "
+        "income, SUM(CASE WHEN e.ftype = 'out' THEN e.amount ELSE 0 END) AS expense FROM "
+        "fund_journal_entries e" +
+        where +
+        " GROUP BY e.day) SELECT f.day, f.income, f.expense, r.balance FROM f JOIN r ON r.day = "
+        "f.day ORDER BY f.day DESC";
+    params.insert(params.end(), entryParams.begin(), entryParams.end());
+    for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
     return listResult(std::move(records), total);
 }
 

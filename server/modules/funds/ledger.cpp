@@ -37,6 +37,13 @@ static void adjustTotals(db::Connection& c, const std::string& day, int64_t ente
             "month, fee_item_id) DO UPDATE SET income = fund_month_item_totals.income + "
             "excluded.income, expense = fund_month_item_totals.expense + excluded.expense",
             {enterpriseId, accountId, day.substr(0, 7), feeItemId, income, expense});
+        c.exec(
+            "INSERT INTO fund_day_item_totals (enterprise_id, account_id, day, fee_item_id, "
+            "income, expense, entries) VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (enterprise_id, "
+            "account_id, day, fee_item_id) DO UPDATE SET income = fund_day_item_totals.income + "
+            "excluded.income, expense = fund_day_item_totals.expense + excluded.expense, entries "
+            "= fund_day_item_totals.entries + excluded.entries",
+            {enterpriseId, accountId, day, feeItemId, income, expense, entries});
         return;
     }
     c.exec(
@@ -51,6 +58,14 @@ static void adjustTotals(db::Connection& c, const std::string& day, int64_t ente
         "UPDATE fund_month_item_totals SET income = income + ?, expense = expense + ? WHERE "
         "enterprise_id = ? AND account_id = ? AND month = ? AND fee_item_id = ?",
         {income, expense, enterpriseId, accountId, day.substr(0, 7), feeItemId});
+    c.exec(
+        "UPDATE fund_day_item_totals SET income = income + ?, expense = expense + ?, entries = "
+        "entries + ? WHERE enterprise_id = ? AND account_id = ? AND day = ? AND fee_item_id = ?",
+        {income, expense, entries, enterpriseId, accountId, day, feeItemId});
+    c.exec(
+        "DELETE FROM fund_day_item_totals WHERE enterprise_id = ? AND account_id = ? AND day = ? "
+        "AND fee_item_id = ? AND entries <= 0",
+        {enterpriseId, accountId, day, feeItemId});
 }
 
 int64_t bookEntry(db::Connection& c, const Booking& b) {

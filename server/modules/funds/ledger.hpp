@@ -1,6 +1,7 @@
 // The cash book's writes. Every change to the journal goes through here, in
-// the caller's transaction: the entry, the account's balance, the day totals
-// and the month totals move together or not at all.
+// the caller's transaction: the entry, the account's balance, the day totals,
+// the day totals per fee item and the month totals move together or not at
+// all.
 #pragma once
 
 #include <cstdint>
