@@ -8,6 +8,7 @@
 // accounts), whatever the fee item or search filter: a filter narrows the
 // days and their income and expense, not the money in the account.
 #include <ctime>
+#include <map>
 
 #include "common/time.hpp"
 #include "export/xlsx.hpp"
@@ -235,14 +236,19 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
         matchDays += entryWhere(f, enterpriseId, entryParams) + " AND e.day = d.day)";
         matchParams.insert(matchParams.end(), entryParams.begin(), entryParams.end());
     }
-    int64_t total =
-        db.query("SELECT COUNT(*) FROM (" + matchDays + ") m", matchParams).rows[0].getInt(0);
-    if (paging.offset() >= total) return listResult(std::move(records), total);
+    // One walk gives the page's days and the number of matching days.
     std::vector<db::Value> pageParams = matchParams;
     pageParams.push_back(paging.size);
     pageParams.push_back(paging.offset());
-    auto pageDays = db.query(matchDays + " ORDER BY d.day DESC LIMIT ? OFFSET ?", pageParams);
-    if (pageDays.empty()) return listResult(std::move(records), total);
+    auto pageDays = db.query("SELECT day, COUNT(*) OVER () FROM (" + matchDays +
+                                 ") m ORDER BY day DESC LIMIT ? OFFSET ?",
+                             pageParams);
+    if (pageDays.empty()) {
+        int64_t total =
+            db.query("SELECT COUNT(*) FROM (" + matchDays + ") m", matchParams).rows[0].getInt(0);
+        return listResult(std::move(records), total);
+    }
+    int64_t total = pageDays.rows[0].getInt(1);
     // Days between the page's first and last that match nothing give no group.
     JournalFilter page = f;
     page.from = BusinessDate::parse(pageDays.rows.back().getString(0));
@@ -333,44 +339,70 @@ http::Response exportJournal(db::Database& db, int64_t enterpriseId, const Journ
         }
         balance = cents(db.query(sql, p).rows[0].getInt(0));
     }
-    // Keyset pages keep memory flat however long the journal is.
+    // Account and fee item names from memory rather than a join per row.
+    std::map<int64_t, std::pair<std::string, std::string>> accounts;
+    for (const auto& row :
+         db.query("SELECT id, name, currency FROM fund_accounts WHERE enterprise_id = ?",
+                  {enterpriseId})
+             .rows)
+        accounts[row.getInt(0)] = {row.getString(1), row.getString(2)};
+    std::map<int64_t, std::string> items;
+    for (const auto& row : db.query("SELECT id, name FROM fund_fee_items WHERE enterprise_id = 0 "
+                                    "OR enterprise_id = ?",
+                                    {enterpriseId})
+                               .rows)
+        items[row.getInt(0)] = row.getString(1);
+    // Day by day from the totals, and within a day keyset pages by id: each
+    // query is an index range, and memory stays flat however long the
+    // journal is.
+    std::vector<db::Value> dayParams;
+    std::string daySql = candidateDays(f, enterpriseId, dayParams) + " ORDER BY day";
+    std::vector<std::string> days;
+    for (const auto& row : db.query(daySql, dayParams).rows) days.push_back(row.getString(0));
+    JournalFilter perDay = f;
+    perDay.from.reset();
+    perDay.to.reset();
+    std::vector<db::Value> baseParams;
+    std::string where = entryWhere(perDay, enterpriseId, baseParams) +
+                        " AND e.day = ? AND e.id > ? ORDER BY e.id LIMIT ?";
+    const std::string sql =
+        "SELECT e.id, e.booked_at, e.fee_item_id, e.number, e.sku, e.ftype, e.amount, "
+        "e.postdate, e.remark, e.account_id FROM fund_journal_entries e" +
+        where;
     constexpr int64_t kBatch = 5000, kMaxRows = 1'000'000;
-    std::string lastDay;
-    int64_t lastId = 0, rows = 0;
+    int64_t rows = 0;
     Money totalIn, totalOut;
-    for (;;) {
-        std::vector<db::Value> params;
-        std::string where = entryWhere(f, enterpriseId, params);
-        if (!lastDay.empty()) {
-            where += " AND (e.day > ? OR (e.day = ? AND e.id > ?))";
-            params.push_back(lastDay);
-            params.push_back(lastDay);
+    for (const auto& day : days) {
+        auto date = *BusinessDate::parse(day);
+        int64_t lastId = 0;
+        for (;;) {
+            std::vector<db::Value> params = baseParams;
+            params.push_back(day);
             params.push_back(lastId);
+            params.push_back(kBatch);
+            auto r = db.query(sql, params);
+            for (const auto& row : r.rows) {
+                if (++rows > kMaxRows)
+                    throw HttpError(400, "导出超过 1,000,000 行，请缩小日期范围后再导出");
+                Money amount = cents(row.getInt(6));
+                bool in = row.getString(5) == "in";
+                (in ? totalIn : totalOut) += amount;
+                if (withBalance) balance += in ? amount : -amount;
+                const auto& acc = accounts[row.getInt(9)];
+                auto postdate =
+                    row.isNull(7) ? std::nullopt : BusinessDate::parse(row.getString(7));
+                wb.addRow({date, timeOfDay(row.getString(1)), acc.first, acc.second,
+                           items[row.getInt(2)], in ? xlsx::Cell(amount) : xlsx::Cell(),
+                           in ? xlsx::Cell() : xlsx::Cell(amount),
+                           withBalance ? xlsx::Cell(balance) : xlsx::Cell(),
+                           row.isNull(3) ? xlsx::Cell() : xlsx::Cell(row.getString(3)),
+                           row.isNull(4) ? xlsx::Cell() : xlsx::Cell(row.getString(4)),
+                           postdate ? xlsx::Cell(*postdate) : xlsx::Cell(),
+                           row.isNull(8) ? xlsx::Cell() : xlsx::Cell(row.getString(8))});
+                lastId = row.getInt(0);
+            }
+            if (static_cast<int64_t>(r.rows.size()) < kBatch) break;
         }
-        params.push_back(kBatch);
-        auto r =
-            db.query(std::string(kEntryColumns) + where + " ORDER BY e.day, e.id LIMIT ?", params);
-        for (const auto& row : r.rows) {
-            if (++rows > kMaxRows)
-                throw HttpError(400, "导出超过 1,000,000 行，请缩小日期范围后再导出");
-            Money amount = cents(row.getInt(6));
-            bool in = row.getString(5) == "in";
-            (in ? totalIn : totalOut) += amount;
-            if (withBalance) balance += in ? amount : -amount;
-            std::string booked = row.getString(1);
-            auto postdate = row.isNull(7) ? std::nullopt : BusinessDate::parse(row.getString(7));
-            wb.addRow({*BusinessDate::parse(row.getString(11)), timeOfDay(booked), row.getString(9),
-                       row.getString(10), row.getString(2), in ? xlsx::Cell(amount) : xlsx::Cell(),
-                       in ? xlsx::Cell() : xlsx::Cell(amount),
-                       withBalance ? xlsx::Cell(balance) : xlsx::Cell(),
-                       row.isNull(3) ? xlsx::Cell() : xlsx::Cell(row.getString(3)),
-                       row.isNull(4) ? xlsx::Cell() : xlsx::Cell(row.getString(4)),
-                       postdate ? xlsx::Cell(*postdate) : xlsx::Cell(),
-                       row.isNull(8) ? xlsx::Cell() : xlsx::Cell(row.getString(8))});
-            lastDay = row.getString(11);
-            lastId = row.getInt(0);
-        }
-        if (static_cast<int64_t>(r.rows.size()) < kBatch) break;
     }
     wb.addRow({std::string("合计"), {}, {}, {}, {}, totalIn, totalOut}, true);
     return xlsx::fileResponse(wb.finish(), "资金流水.xlsx");
