@@ -1,0 +1,575 @@
+/** "/accounting/auxiliary/types" and "/accounting/auxiliary/items": auxiliary accounting categories and their items. */
+import {
+  Button,
+  Chip,
+  Input,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+  Radio,
+  RadioGroup,
+  Select,
+  SelectItem,
+} from "@heroui/react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage, formatDate } from "../../../core/api";
+import { Picker } from "../../../core/pickers/Picker";
+import { showToast } from "../../../core/toast/toast";
+import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
+import { PageHeader } from "../../../core/ui/PageHeader";
+import { auxiliaryApi } from "./api";
+import { dateInput, detailOf, itemStatusKey, listFrom, pageOf, pagedFrom, str, type Rec } from "./rules";
+
+const PAGE_SIZE = 10;
+const RELOAD_PAUSE_MS = 300;
+
+type Row = Rec & { id: string };
+
+const firstKey = (keys: unknown): string => {
+  const v = Array.from(keys as Set<string>)[0];
+  return v === undefined ? "" : String(v);
+};
+
+// ---- Categories -------------------------------------------------------------
+
+interface TypeForm {
+  typeId?: unknown;
+  typeName: string;
+  typeCode: string;
+}
+
+export function AuxiliaryTypesPage() {
+  const { t } = useTranslation("settings");
+  const [filters, setFilters] = useState({ typeName: "", typeCode: "" });
+  const [types, setTypes] = useState<Rec[]>([]);
+  const [page, setPage] = useState(1);
+  const [loading, setLoading] = useState(false);
+  const [exporting, setExporting] = useState(false);
+  const [form, setForm] = useState<TypeForm | undefined>();
+  const [saving, setSaving] = useState(false);
+  const seq = useRef(0);
+
+  const load = useCallback(async () => {
+    const mine = ++seq.current;
+    setLoading(true);
+    setPage(1);
+    try {
+      const answer = await auxiliaryApi.types({ typeName: filters.typeName.trim(), typeCode: filters.typeCode.trim() });
+      if (mine === seq.current) setTypes(listFrom(answer, ["rows", "data"]));
+    } catch (err) {
+      if (mine !== seq.current) return;
+      setTypes([]);
+      showToast({ title: t("auxiliaryTypes.toast.loadFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      if (mine === seq.current) setLoading(false);
+    }
+  }, [filters, t]);
+
+  useEffect(() => {
+    const timer = window.setTimeout(() => void load(), RELOAD_PAUSE_MS);
+    return () => window.clearTimeout(timer);
+  }, [load]);
+
+  const openEdit = async (r: Rec) => {
+    try {
+      const d = detailOf(await auxiliaryApi.type(r.typeId));
+      setForm({ typeId: d.typeId ?? r.typeId, typeName: str(d.typeName), typeCode: str(d.typeCode) });
+    } catch (err) {
+      showToast({ title: t("auxiliaryTypes.toast.loadDetailFailed"), description: errorMessage(err), color: "danger" });
+    }
+  };
+
+  const save = async () => {
+    if (!form) return;
+    const typeName = form.typeName.trim();
+    const typeCode = form.typeCode.trim();
+    if (typeName === "") return showToast({ title: t("auxiliaryTypes.toast.nameRequired"), color: "warning" });
+    if (typeCode === "") return showToast({ title: t("auxiliaryTypes.toast.codeRequired"), color: "warning" });
+    const editing = form.typeId !== undefined;
+    setSaving(true);
+    try {
+      if (editing) await auxiliaryApi.updateType({ typeId: form.typeId, typeName, typeCode });
+      else await auxiliaryApi.createType({ typeName, typeCode });
+      showToast({
+        title: t(editing ? "auxiliaryTypes.toast.updateSuccess" : "auxiliaryTypes.toast.createSuccess"),
+        color: "success",
+      });
+      setForm(undefined);
+      void load();
+    } catch (err) {
+      showToast({ title: t("auxiliaryTypes.toast.saveFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const remove = async (r: Rec) => {
+    if (!window.confirm(t("auxiliaryTypes.confirm.delete", { id: str(r.typeId) }))) return;
+    try {
+      await auxiliaryApi.removeType(r.typeId);
+      showToast({ title: t("auxiliaryTypes.toast.deleteSuccess"), color: "success" });
+      void load();
+    } catch (err) {
+      showToast({ title: t("auxiliaryTypes.toast.deleteFailed"), description: errorMessage(err), color: "danger" });
+    }
+  };
+
+  const exportList = async () => {
+    setExporting(true);
+    try {
+      await auxiliaryApi.exportTypes({ typeName: filters.typeName.trim(), typeCode: filters.typeCode.trim() });
+    } catch (err) {
+      showToast({ title: t("auxiliaryTypes.toast.exportFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const rows: Row[] = pageOf(types, page, PAGE_SIZE).map((r, i) => ({ ...r, id: str(r.typeId) || `t-${i}` }));
+  const columns: DataTableColumn<Row>[] = [
+    { key: "typeName", label: t("auxiliaryTypes.column.typeName"), render: (r) => str(r.typeName) || t("common.dash") },
+    { key: "typeCode", label: t("auxiliaryTypes.column.typeCode"), render: (r) => str(r.typeCode) || t("common.dash") },
+    {
+      key: "actions",
+      label: t("auxiliaryTypes.column.actions"),
+      align: "center",
+      width: 160,
+      render: (r) => (
+        <span className="flex justify-center gap-1">
+          <Button size="sm" variant="light" onPress={() => void openEdit(r)}>
+            {t("common.edit")}
+          </Button>
+          <Button size="sm" variant="light" color="danger" onPress={() => void remove(r)}>
+            {t("common.delete")}
+          </Button>
+        </span>
+      ),
+    },
+  ];
+
+  return (
+    <div className="p-4">
+      <PageHeader
+        title={t("auxiliaryTypes.title")}
+        description={t("auxiliaryTypes.description")}
+        actions={
+          <>
+            <Button variant="flat" isLoading={exporting} onPress={() => void exportList()}>
+              {t("common.export")}
+            </Button>
+            <Button color="primary" onPress={() => setForm({ typeName: "", typeCode: "" })}>
+              {t("auxiliaryTypes.addType")}
+            </Button>
+          </>
+        }
+      />
+      <DataTable
+        ariaLabel={t("auxiliaryTypes.tableAriaLabel")}
+        emptyText={t("auxiliaryTypes.empty")}
+        columns={columns}
+        rows={rows}
+        loading={loading}
+        page={page}
+        pageSize={PAGE_SIZE}
+        total={types.length}
+        onPageChange={setPage}
+        toolbar={
+          <>
+            <Input
+              size="sm"
+              className="w-48"
+              label={t("auxiliaryTypes.filter.typeName")}
+              placeholder={t("auxiliaryTypes.filter.typeNamePlaceholder")}
+              value={filters.typeName}
+              onValueChange={(v) => setFilters((f) => ({ ...f, typeName: v }))}
+            />
+            <Input
+              size="sm"
+              className="w-48"
+              label={t("auxiliaryTypes.filter.typeCode")}
+              placeholder={t("auxiliaryTypes.filter.typeCodePlaceholder")}
+              value={filters.typeCode}
+              onValueChange={(v) => setFilters((f) => ({ ...f, typeCode: v }))}
+            />
+            <Button color="primary" variant="flat" onPress={() => void load()}>
+              {t("common.search")}
+            </Button>
+            <Button variant="flat" onPress={() => setFilters({ typeName: "", typeCode: "" })}>
+              {t("common.reset")}
+            </Button>
+          </>
+        }
+      />
+      <Modal isOpen={form !== undefined} onClose={() => setForm(undefined)}>
+        <ModalContent>
+          <ModalHeader>
+            {t(form?.typeId !== undefined ? "auxiliaryTypes.modal.editTitle" : "auxiliaryTypes.modal.addTitle")}
+          </ModalHeader>
+          <ModalBody className="gap-3">
+            <Input
+              isRequired
+              label={t("auxiliaryTypes.modal.typeName")}
+              placeholder={t("auxiliaryTypes.modal.typeNamePlaceholder")}
+              value={form?.typeName ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, typeName: v })}
+            />
+            <Input
+              isRequired
+              label={t("auxiliaryTypes.modal.typeCode")}
+              placeholder={t("auxiliaryTypes.modal.typeCodePlaceholder")}
+              value={form?.typeCode ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, typeCode: v })}
+            />
+          </ModalBody>
+          <ModalFooter>
+            <Button variant="flat" onPress={() => setForm(undefined)}>
+              {t("common.cancel")}
+            </Button>
+            <Button color="primary" isLoading={saving} onPress={() => void save()}>
+              {t("common.confirm")}
+            </Button>
+          </ModalFooter>
+        </ModalContent>
+      </Modal>
+    </div>
+  );
+}
+
+// ---- Items ------------------------------------------------------------------
+
+interface ItemForm {
+  itemId?: unknown;
+  typeId?: string;
+  itemCode: string;
+  itemName: string;
+  status: string;
+  createdTime: string;
+}
+
+const EMPTY_ITEM_FILTERS = { itemCode: "", itemName: "", status: "" };
+
+export function AuxiliaryItemsPage() {
+  const { t } = useTranslation("settings");
+  const [typeId, setTypeId] = useState<string | undefined>();
+  const [filters, setFilters] = useState(EMPTY_ITEM_FILTERS);
+  const [page, setPage] = useState(1);
+  const [items, setItems] = useState<Rec[]>([]);
+  const [total, setTotal] = useState(0);
+  const [loading, setLoading] = useState(false);
+  const [exporting, setExporting] = useState(false);
+  const [form, setForm] = useState<ItemForm | undefined>();
+  const [saving, setSaving] = useState(false);
+  const [reloads, setReloads] = useState(0);
+  const seq = useRef(0);
+
+  const filterBody = useCallback(
+    () => ({
+      typeId,
+      itemCode: filters.itemCode.trim(),
+      itemName: filters.itemName.trim(),
+      status: filters.status,
+    }),
+    [typeId, filters],
+  );
+
+  useEffect(() => {
+    const mine = ++seq.current;
+    if (!typeId) {
+      setItems([]);
+      setTotal(0);
+      setLoading(false);
+      return;
+    }
+    const timer = window.setTimeout(() => {
+      setLoading(true);
+      auxiliaryApi.items({ ...filterBody(), pageNum: page, pageSize: PAGE_SIZE }).then(
+        (answer) => {
+          if (mine !== seq.current) return;
+          const { rows, total: count } = pagedFrom(answer);
+          setItems(rows);
+          setTotal(count);
+          setLoading(false);
+        },
+        (err: unknown) => {
+          if (mine !== seq.current) return;
+          setItems([]);
+          setTotal(0);
+          setLoading(false);
+          showToast({ title: t("auxiliaryItems.toast.loadFailed"), description: errorMessage(err), color: "danger" });
+        },
+      );
+    }, RELOAD_PAUSE_MS);
+    return () => window.clearTimeout(timer);
+  }, [typeId, page, filterBody, reloads, t]);
+
+  const reload = () => setReloads((n) => n + 1);
+  const setFilter = (patch: Partial<typeof EMPTY_ITEM_FILTERS>) => {
+    setFilters((f) => ({ ...f, ...patch }));
+    setPage(1);
+  };
+
+  const openEdit = async (r: Rec) => {
+    try {
+      const d = detailOf(await auxiliaryApi.item(r.itemId));
+      setForm({
+        itemId: d.itemId ?? r.itemId,
+        typeId: str(d.typeId ?? r.typeId) || typeId,
+        itemCode: str(d.itemCode),
+        itemName: str(d.itemName),
+        status: itemStatusKey(d.status) ?? "1",
+        createdTime: dateInput(d.createdTime),
+      });
+    } catch (err) {
+      showToast({ title: t("auxiliaryItems.toast.loadDetailFailed"), description: errorMessage(err), color: "danger" });
+    }
+  };
+
+  const save = async () => {
+    if (!form) return;
+    if (!form.typeId) return showToast({ title: t("auxiliaryItems.toast.typeRequired"), color: "warning" });
+    const itemCode = form.itemCode.trim();
+    const itemName = form.itemName.trim();
+    if (itemCode === "") return showToast({ title: t("auxiliaryItems.toast.codeRequired"), color: "warning" });
+    if (itemName === "") return showToast({ title: t("auxiliaryItems.toast.nameRequired"), color: "warning" });
+    const body: Rec = { typeId: Number(form.typeId), itemCode, itemName, status: Number(form.status) };
+    if (form.createdTime !== "") body.createdTime = form.createdTime;
+    const editing = form.itemId !== undefined;
+    setSaving(true);
+    try {
+      if (editing) await auxiliaryApi.updateItem({ itemId: form.itemId, ...body });
+      else await auxiliaryApi.createItem(body);
+      showToast({
+        title: t(editing ? "auxiliaryItems.toast.updateSuccess" : "auxiliaryItems.toast.createSuccess"),
+        color: "success",
+      });
+      setForm(undefined);
+      reload();
+    } catch (err) {
+      showToast({ title: t("auxiliaryItems.toast.saveFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const remove = async (r: Rec) => {
+    if (!window.confirm(t("auxiliaryItems.confirm.delete", { id: str(r.itemId) }))) return;
+    try {
+      await auxiliaryApi.removeItem(r.itemId);
+      showToast({ title: t("auxiliaryItems.toast.deleteSuccess"), color: "success" });
+      reload();
+    } catch (err) {
+      showToast({ title: t("auxiliaryItems.toast.deleteFailed"), description: errorMessage(err), color: "danger" });
+    }
+  };
+
+  const exportList = async () => {
+    if (!typeId) return showToast({ title: t("auxiliaryItems.toast.selectTypeFirst"), color: "warning" });
+    setExporting(true);
+    try {
+      await auxiliaryApi.exportItems(filterBody());
+    } catch (err) {
+      showToast({ title: t("auxiliaryItems.toast.exportFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const rows: Row[] = items.map((r, i) => ({ ...r, id: str(r.itemId) || `i-${i}` }));
+  const columns: DataTableColumn<Row>[] = [
+    { key: "itemCode", label: t("auxiliaryItems.column.itemCode"), render: (r) => str(r.itemCode) || t("common.dash") },
+    { key: "itemName", label: t("auxiliaryItems.column.itemName"), render: (r) => str(r.itemName) || t("common.dash") },
+    {
+      key: "status",
+      label: t("auxiliaryItems.column.status"),
+      align: "center",
+      width: 100,
+      render: (r) => {
+        const key = itemStatusKey(r.status);
+        return (
+          <Chip size="sm" variant="flat" color={key === "1" ? "success" : "default"}>
+            {key ? t(`dict.status.${key}`) : t("common.dash")}
+          </Chip>
+        );
+      },
+    },
+    {
+      key: "createdTime",
+      label: t("auxiliaryItems.column.createdTime"),
+      align: "center",
+      width: 140,
+      render: (r) => formatDate(r.createdTime),
+    },
+    {
+      key: "actions",
+      label: t("auxiliaryItems.column.actions"),
+      width: 160,
+      render: (r) => (
+        <span className="flex gap-1">
+          <Button size="sm" variant="light" onPress={() => void openEdit(r)}>
+            {t("common.edit")}
+          </Button>
+          <Button size="sm" variant="light" color="danger" onPress={() => void remove(r)}>
+            {t("common.delete")}
+          </Button>
+        </span>
+      ),
+    },
+  ];
+
+  const filterRow = (
+    <div className="mb-3 flex flex-wrap items-end gap-2">
+      <div className="w-64">
+        <Picker
+          kind="auxiliaryType"
+          size="sm"
+          label={t("auxiliaryItems.filter.auxiliaryType")}
+          placeholder={t("auxiliaryItems.filter.auxiliaryTypePlaceholder")}
+          value={typeId}
+          onChange={(id) => {
+            setTypeId(id);
+            setPage(1);
+          }}
+        />
+      </div>
+      <Input
+        size="sm"
+        className="w-44"
+        label={t("auxiliaryItems.filter.itemCode")}
+        placeholder={t("auxiliaryItems.filter.itemCodePlaceholder")}
+        value={filters.itemCode}
+        onValueChange={(v) => setFilter({ itemCode: v })}
+      />
+      <Input
+        size="sm"
+        className="w-44"
+        label={t("auxiliaryItems.filter.itemName")}
+        placeholder={t("auxiliaryItems.filter.itemNamePlaceholder")}
+        value={filters.itemName}
+        onValueChange={(v) => setFilter({ itemName: v })}
+      />
+      <Select
+        size="sm"
+        className="w-36"
+        label={t("auxiliaryItems.filter.status")}
+        placeholder={t("auxiliaryItems.filter.statusPlaceholder")}
+        selectedKeys={filters.status ? [filters.status] : []}
+        onSelectionChange={(keys) => setFilter({ status: firstKey(keys) })}
+      >
+        {["1", "0"].map((v) => (
+          <SelectItem key={v}>{t(`dict.status.${v}`)}</SelectItem>
+        ))}
+      </Select>
+      <Button
+        color="primary"
+        variant="flat"
+        onPress={() => {
+          setPage(1);
+          reload();
+        }}
+      >
+        {t("common.search")}
+      </Button>
+      <Button variant="flat" onPress={() => setFilter(EMPTY_ITEM_FILTERS)}>
+        {t("common.reset")}
+      </Button>
+    </div>
+  );
+
+  return (
+    <div className="p-4">
+      <PageHeader
+        title={t("auxiliaryItems.title")}
+        description={t("auxiliaryItems.description")}
+        actions={
+          <>
+            <Button variant="flat" isLoading={exporting} onPress={() => void exportList()}>
+              {t("common.export")}
+            </Button>
+            <Button
+              color="primary"
+              isDisabled={!typeId}
+              onPress={() => setForm({ typeId, itemCode: "", itemName: "", status: "1", createdTime: "" })}
+            >
+              {t("auxiliaryItems.addItem")}
+            </Button>
+          </>
+        }
+      />
+      {filterRow}
+      {typeId ? (
+        <DataTable
+          ariaLabel={t("auxiliaryItems.tableAriaLabel")}
+          emptyText={t("auxiliaryItems.empty")}
+          columns={columns}
+          rows={rows}
+          loading={loading}
+          page={page}
+          pageSize={PAGE_SIZE}
+          total={total}
+          onPageChange={setPage}
+        />
+      ) : (
+        <p className="rounded-large border border-dashed border-default-300 p-8 text-center text-default-500">
+          {t("auxiliaryItems.selectTypeHint")}
+        </p>
+      )}
+      <Modal isOpen={form !== undefined} onClose={() => setForm(undefined)}>
+        <ModalContent>
+          <ModalHeader>
+            {t(form?.itemId !== undefined ? "auxiliaryItems.modal.editTitle" : "auxiliaryItems.modal.addTitle")}
+          </ModalHeader>
+          <ModalBody className="gap-3">
+            <Picker
+              kind="auxiliaryType"
+              isRequired
+              label={t("auxiliaryItems.modal.auxiliaryType")}
+              value={form?.typeId}
+              onChange={(id) => form && setForm({ ...form, typeId: id })}
+            />
+            <Input
+              isRequired
+              label={t("auxiliaryItems.modal.itemCode")}
+              placeholder={t("auxiliaryItems.modal.itemCodePlaceholder")}
+              value={form?.itemCode ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, itemCode: v })}
+            />
+            <Input
+              isRequired
+              label={t("auxiliaryItems.modal.itemName")}
+              placeholder={t("auxiliaryItems.modal.itemNamePlaceholder")}
+              value={form?.itemName ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, itemName: v })}
+            />
+            <RadioGroup
+              orientation="horizontal"
+              label={t("auxiliaryItems.modal.status")}
+              value={form?.status ?? "1"}
+              onValueChange={(v) => form && setForm({ ...form, status: v })}
+            >
+              <Radio value="1">{t("dict.status.1")}</Radio>
+              <Radio value="0">{t("dict.status.0")}</Radio>
+            </RadioGroup>
+            <Input
+              type="date"
+              label={t("auxiliaryItems.modal.createdTime")}
+              placeholder=" "
+              value={form?.createdTime ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, createdTime: v })}
+            />
+          </ModalBody>
+          <ModalFooter>
+            <Button variant="flat" onPress={() => setForm(undefined)}>
+              {t("common.cancel")}
+            </Button>
+            <Button color="primary" isLoading={saving} onPress={() => void save()}>
+              {t("common.confirm")}
+            </Button>
+          </ModalFooter>
+        </ModalContent>
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,325 @@
+/** "/accounting/periods": the periods as cards, their dialog, the twelve months of a year, closing, reopening and export. */
+import {
+  Button,
+  Card,
+  CardBody,
+  Chip,
+  Input,
+  Modal,
+  ModalBody,
+  ModalContent,
+  ModalFooter,
+  ModalHeader,
+  Spinner,
+} from "@heroui/react";
+import { useCallback, useEffect, useState } from "react";
+import { useTranslation } from "react-i18next";
+import { errorMessage, formatDate } from "../../../core/api";
+import { showToast } from "../../../core/toast/toast";
+import { PageHeader } from "../../../core/ui/PageHeader";
+import { periodsApi } from "./api";
+import {
+  dateInput,
+  detailOf,
+  listFrom,
+  periodProblem,
+  periodStatusView,
+  str,
+  validYear,
+  type PeriodForm,
+  type Rec,
+} from "./rules";
+
+const EMPTY_FORM: PeriodForm = { periodCode: "", periodName: "", startDate: "", endDate: "" };
+
+export function PeriodsPage() {
+  const { t } = useTranslation("settings");
+  const [periods, setPeriods] = useState<Rec[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [form, setForm] = useState<PeriodForm | undefined>();
+  const [saving, setSaving] = useState(false);
+  const [year, setYear] = useState<string | undefined>();
+  const [yearBusy, setYearBusy] = useState(false);
+  const [busyId, setBusyId] = useState<string | undefined>();
+  const [exporting, setExporting] = useState(false);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    try {
+      setPeriods(listFrom(await periodsApi.list(), ["rows", "data"]));
+    } catch (err) {
+      setPeriods([]);
+      showToast({ title: t("periods.toast.loadFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setLoading(false);
+    }
+  }, [t]);
+
+  useEffect(() => {
+    void load();
+  }, [load]);
+
+  const openEdit = async (p: Rec) => {
+    try {
+      const d = detailOf(await periodsApi.detail(p.periodId));
+      setForm({
+        periodId: d.periodId ?? p.periodId,
+        periodCode: str(d.periodCode),
+        periodName: str(d.periodName),
+        startDate: dateInput(d.startDate),
+        endDate: dateInput(d.endDate),
+      });
+    } catch (err) {
+      showToast({ title: t("periods.toast.loadDetailFailed"), description: errorMessage(err), color: "danger" });
+    }
+  };
+
+  const save = async () => {
+    if (!form) return;
+    const problem = periodProblem(form);
+    if (problem) return showToast({ title: t(`periods.toast.${problem}`), color: "warning" });
+    const body: Rec = {
+      periodCode: form.periodCode.trim(),
+      periodName: form.periodName.trim(),
+      startDate: form.startDate,
+      endDate: form.endDate,
+    };
+    const editing = form.periodId !== undefined;
+    setSaving(true);
+    try {
+      if (editing) await periodsApi.update({ periodId: form.periodId, ...body });
+      else await periodsApi.create(body);
+      showToast({
+        title: t(editing ? "periods.toast.updateSuccess" : "periods.toast.createSuccess"),
+        color: "success",
+      });
+      setForm(undefined);
+      void load();
+    } catch (err) {
+      showToast({ title: t("periods.toast.saveFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  /** Close or reopen: one card busy at a time, its id the marker. */
+  const closeOrReopen = async (p: Rec, action: "close" | "reopen") => {
+    const name = str(p.periodName);
+    const key = action === "close" ? "closing" : "unclosing";
+    if (!window.confirm(t(`periods.confirm.${key}`, { name }))) return;
+    setBusyId(str(p.periodId));
+    try {
+      const code = str(p.periodCode);
+      // The reason is read in the interface language at the moment of the request.
+      if (action === "close") await periodsApi.close(code);
+      else await periodsApi.reopen(code, t("periods.unclosingReason"));
+      showToast({ title: t(`periods.toast.${key}Success`), color: "success" });
+      void load();
+    } catch (err) {
+      showToast({ title: t(`periods.toast.${key}Failed`), description: errorMessage(err), color: "danger" });
+    } finally {
+      setBusyId(undefined);
+    }
+  };
+
+  const remove = async (p: Rec) => {
+    if (!window.confirm(t("periods.confirm.delete", { id: str(p.periodId) }))) return;
+    try {
+      await periodsApi.remove(p.periodId);
+      showToast({ title: t("periods.toast.deleteSuccess"), color: "success" });
+      void load();
+    } catch (err) {
+      showToast({ title: t("periods.toast.deleteFailed"), description: errorMessage(err), color: "danger" });
+    }
+  };
+
+  const initYear = async () => {
+    const y = validYear(year ?? "");
+    if (y === undefined) return showToast({ title: t("periods.toast.yearInvalid"), color: "warning" });
+    setYearBusy(true);
+    try {
+      await periodsApi.initByYear(y);
+      showToast({ title: t("periods.toast.initSuccess", { year: y }), color: "success" });
+      setYear(undefined);
+      void load();
+    } catch (err) {
+      showToast({ title: t("periods.toast.initFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setYearBusy(false);
+    }
+  };
+
+  const exportAll = async () => {
+    setExporting(true);
+    try {
+      await periodsApi.exportAll();
+    } catch (err) {
+      showToast({ title: t("periods.toast.exportFailed"), description: errorMessage(err), color: "danger" });
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  return (
+    <div className="p-4">
+      <PageHeader
+        title={t("periods.title")}
+        description={t("periods.description")}
+        actions={
+          <>
+            <Button variant="flat" isLoading={exporting} onPress={() => void exportAll()} data-testid="periods-export">
+              {t("periods.exportBtn")}
+            </Button>
+            <Button variant="flat" onPress={() => setYear(String(new Date().getFullYear()))}>
+              {t("periods.initByYear")}
+            </Button>
+            <Button color="primary" onPress={() => setForm({ ...EMPTY_FORM })}>
+              {t("periods.addPeriod")}
+            </Button>
+          </>
+        }
+      />
+      {loading ? (
+        <div className="flex items-center gap-2 py-8 text-default-500">
+          <Spinner size="sm" />
+          {t("periods.loading")}
+        </div>
+      ) : periods.length === 0 ? (
+        <p className="py-8 text-center text-default-500">{t("periods.empty")}</p>
+      ) : (
+        <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3 xl:grid-cols-4">
+          {periods.map((p, i) => {
+            const view = periodStatusView(p.periodStatus);
+            const id = str(p.periodId);
+            const busy = busyId !== undefined && busyId === id;
+            return (
+              <Card key={id || `p-${i}`} data-testid="period-card" data-code={str(p.periodCode)} shadow="sm">
+                <CardBody className="gap-2">
+                  <div className="flex flex-wrap items-center gap-2">
+                    <span className="font-semibold">{str(p.periodName) || t("common.dash")}</span>
+                    {str(p.isCurrent) === "1" ? (
+                      <Chip size="sm" color="primary" variant="flat">
+                        {t("periods.current")}
+                      </Chip>
+                    ) : null}
+                    <Chip size="sm" color={view.color} variant="flat" data-testid="period-status">
+                      {t(`periods.${view.key}`)}
+                    </Chip>
+                  </div>
+                  <span className="text-sm text-default-500">
+                    {t("periods.codeLabel", { code: str(p.periodCode) })}
+                  </span>
+                  <span className="text-sm text-default-500">
+                    {t("periods.dateRange", { start: formatDate(p.startDate), end: formatDate(p.endDate) })}
+                  </span>
+                  <div className="flex flex-wrap gap-1">
+                    <Button size="sm" variant="flat" onPress={() => void openEdit(p)}>
+                      {t("periods.modify")}
+                    </Button>
+                    {view.action === "close" ? (
+                      <Button
+                        size="sm"
+                        variant="flat"
+                        color="warning"
+                        isLoading={busy}
+                        onPress={() => void closeOrReopen(p, "close")}
+                      >
+                        {t("periods.closing")}
+                      </Button>
+                    ) : null}
+                    {view.action === "reopen" ? (
+                      <Button
+                        size="sm"
+                        variant="flat"
+                        color="success"
+                        isLoading={busy}
+                        onPress={() => void closeOrReopen(p, "reopen")}
+                      >
+                        {t("periods.unclosing")}
+                      </Button>
+                    ) : null}
+                    <Button size="sm" variant="flat" color="danger" isDisabled={busy} onPress={() => void remove(p)}>
+                      {t("periods.delete")}
+                    </Button>
+                  </div>
+                </CardBody>
+              </Card>
+            );
+          })}
+        </div>
+      )}
+
+      <Modal isOpen={form !== undefined} onClose={() => setForm(undefined)}>
+        <ModalContent>
+          <ModalHeader>
+            {t(form?.periodId !== undefined ? "periods.modal.editTitle" : "periods.modal.addTitle")}
+          </ModalHeader>
+          <ModalBody className="gap-3">
+            <Input
+              isRequired
+              label={t("periods.modal.periodCode")}
+              placeholder={t("periods.modal.periodCodePlaceholder")}
+              value={form?.periodCode ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, periodCode: v })}
+            />
+            <Input
+              isRequired
+              label={t("periods.modal.periodName")}
+              placeholder={t("periods.modal.periodNamePlaceholder")}
+              value={form?.periodName ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, periodName: v })}
+            />
+            <Input
+              isRequired
+              type="date"
+              label={t("periods.modal.startDate")}
+              placeholder=" "
+              value={form?.startDate ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, startDate: v })}
+            />
+            <Input
+              isRequired
+              type="date"
+              label={t("periods.modal.endDate")}
+              placeholder=" "
+              value={form?.endDate ?? ""}
+              onValueChange={(v) => form && setForm({ ...form, endDate: v })}
+            />
+          </ModalBody>
+          <ModalFooter>
+            <Button variant="flat" onPress={() => setForm(undefined)}>
+              {t("periods.cancel")}
+            </Button>
+            <Button color="primary" isLoading={saving} onPress={() => void save()}>
+              {t("common.confirm")}
+            </Button>
+          </ModalFooter>
+        </ModalContent>
+      </Modal>
+
+      <Modal isOpen={year !== undefined} onClose={() => setYear(undefined)}>
+        <ModalContent>
+          <ModalHeader>{t("periods.yearModal.title")}</ModalHeader>
+          <ModalBody className="gap-3">
+            <Input
+              type="number"
+              label={t("periods.yearModal.year")}
+              placeholder={t("periods.yearModal.yearPlaceholder")}
+              value={year ?? ""}
+              onValueChange={setYear}
+            />
+            <p className="text-sm text-default-500">{t("periods.yearModal.hint")}</p>
+          </ModalBody>
+          <ModalFooter>
+            <Button variant="flat" onPress={() => setYear(undefined)}>
+              {t("periods.cancel")}
+            </Button>
+            <Button color="primary" isLoading={yearBusy} onPress={() => void initYear()}>
+              {t("common.confirm")}
+            </Button>
+          </ModalFooter>
+        </ModalContent>
+      </Modal>
+    </div>
+  );
+}

@@ -1,0 +1,50 @@
+/** The calls of the chart of subjects, accounting periods and auxiliary accounting pages. */
+import { deleteJson, exportFileName, getJson, postForDownload, postJson, putJson } from "../../../core/api";
+import { omitEmpty, type Rec } from "./rules";
+
+const id = (v: unknown) => encodeURIComponent(String(v));
+
+export const subjectsApi = {
+  list: (query: Rec) => getJson("finance/accounting/subjects/list", omitEmpty(query) as Record<string, string>),
+  detail: (subjectId: unknown) => getJson(`finance/accounting/subjects/${id(subjectId)}`),
+  create: (body: Rec) => postJson("finance/accounting/subjects", body),
+  update: (body: Rec) => putJson("finance/accounting/subjects", body),
+  remove: (subjectId: unknown) => deleteJson(`finance/accounting/subjects/${id(subjectId)}`),
+  initStandard: () => getJson("finance/accounting/subjects/init/current"),
+};
+
+export const periodsApi = {
+  list: () => getJson("finance/accounting/periods/list", { pageNum: 1, pageSize: 1000 }),
+  detail: (periodId: unknown) => getJson(`finance/accounting/periods/${id(periodId)}`),
+  create: (body: Rec) => postJson("finance/accounting/periods", body),
+  update: (body: Rec) => putJson("finance/accounting/periods", body),
+  remove: (periodId: unknown) => deleteJson(`finance/accounting/periods/${id(periodId)}`),
+  close: (period: string) => getJson("finance/accounting/periods/closing", { period }),
+  reopen: (period: string, reason: string) => getJson("finance/accounting/periods/unclosing", { period, reason }),
+  initByYear: (year: number) => getJson("finance/accounting/periods/initByYear", { year }),
+  exportAll: () => postForDownload("finance/accounting/periods/export", {}, "fin-accounting-periods.xlsx"),
+};
+
+export const auxiliaryApi = {
+  types: (filters: Rec) =>
+    getJson("finance/accounting/auxiliary-types/list", {
+      pageNum: 1,
+      pageSize: 1000,
+      ...(omitEmpty(filters) as Record<string, string>),
+    }),
+  type: (typeId: unknown) => getJson(`finance/accounting/auxiliary-types/${id(typeId)}`),
+  createType: (body: Rec) => postJson("finance/accounting/auxiliary-types", body),
+  updateType: (body: Rec) => putJson("finance/accounting/auxiliary-types", body),
+  removeType: (typeId: unknown) => deleteJson(`finance/accounting/auxiliary-types/${id(typeId)}`),
+  exportTypes: (filters: Rec) =>
+    postForDownload("finance/accounting/auxiliary-types/export", omitEmpty(filters), exportFileName("辅助核算类别")),
+
+  items: (query: Rec) =>
+    getJson("finance/accounting/auxiliary-items/list", omitEmpty(query) as Record<string, string | number>),
+  item: (itemId: unknown) => getJson(`finance/accounting/auxiliary-items/${id(itemId)}`),
+  createItem: (body: Rec) => postJson("finance/accounting/auxiliary-items", body),
+  updateItem: (body: Rec) => putJson("finance/accounting/auxiliary-items", body),
+  removeItem: (itemId: unknown) => deleteJson(`finance/accounting/auxiliary-items/${id(itemId)}`),
+  exportItems: (filters: Rec) =>
+    postForDownload("finance/accounting/auxiliary-items/export", omitEmpty(filters), exportFileName("辅助核算项目")),
+};
