@@ -1,0 +1,352 @@
+#include "modules/accounting/common.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <ctime>
+#include <map>
+
+#include "common/time.hpp"
+
+namespace korvex::accounting {
+
+RequestContext reader(const http::Request& req, App& app) {
+    auto ctx = requireUser(req, app);
+    ctx.requireAnyScope({"finance:read", "finance:write", "finance:review"});
+    return ctx;
+}
+
+RequestContext writer(const http::Request& req, App& app) {
+    auto ctx = requireUser(req, app);
+    ctx.requireAnyScope({"finance:write"});
+    return ctx;
+}
+
+RequestContext reviewerCtx(const http::Request& req, App& app) {
+    auto ctx = requireUser(req, app);
+    ctx.requireAnyScope({"finance:review"});
+    return ctx;
+}
+
+static std::optional<int64_t> positive(std::string_view s) {
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size() || v <= 0) return std::nullopt;
+    return v;
+}
+
+int64_t idOf(const std::string& text, const char* notFound) {
+    if (auto id = positive(text)) return *id;
+    throw HttpError(404, notFound);
+}
+
+int64_t idOf(const json::value& v, const char* notFound) {
+    if (v.is_int64() && v.as_int64() > 0) return v.as_int64();
+    if (v.is_uint64() && v.as_uint64() <= uint64_t(INT64_MAX)) return int64_t(v.as_uint64());
+    if (v.is_string())
+        if (auto id = positive(trim(v.as_string()))) return *id;
+    throw HttpError(404, notFound);
+}
+
+std::optional<int64_t> optId(const json::object& body, const char* field, const char* notFound) {
+    auto v = body.if_contains(field);
+    if (!v || v->is_null() || (v->is_string() && trim(v->as_string()).empty())) return std::nullopt;
+    return idOf(*v, notFound);
+}
+
+std::vector<int64_t> idArray(const json::value& v) {
+    const json::array* a = v.if_array();
+    if (!a && v.is_object()) {
+        // Also accepted: {"ids": [...]}.
+        if (auto ids = v.as_object().if_contains("ids")) a = ids->if_array();
+    }
+    if (!a) throw HttpError(400, "请求体必须是凭证 ID 的数组");
+    if (a->empty()) throw HttpError(400, "请选择凭证");
+    if (a->size() > 5000) throw HttpError(400, "一次最多处理 5000 张凭证");
+    std::vector<int64_t> out;
+    for (const auto& e : *a) {
+        int64_t id = 0;
+        if (e.is_int64() && e.as_int64() > 0)
+            id = e.as_int64();
+        else if (e.is_string() && positive(e.as_string()))
+            id = *positive(e.as_string());
+        else
+            throw HttpError(400, "凭证 ID 无效");
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    }
+    return out;
+}
+
+std::string trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::optional<std::string> trimmedField(const json::object& body, const char* field) {
+    auto s = http::optString(body, field);
+    if (!s) return std::nullopt;
+    auto t = trim(*s);
+    if (t.empty()) return std::nullopt;
+    return t;
+}
+
+std::optional<std::string> queryText(const http::Request& req, const char* field) {
+    auto v = req.queryParam(field);
+    if (!v) return std::nullopt;
+    auto t = trim(*v);
+    if (t.empty()) return std::nullopt;
+    return t;
+}
+
+std::optional<int64_t> queryInt(const http::Request& req, const char* field) {
+    auto t = queryText(req, field);
+    if (!t) return std::nullopt;
+    int64_t v = 0;
+    auto [p, ec] = std::from_chars(t->data(), t->data() + t->size(), v);
+    if (ec != std::errc() || p != t->data() + t->size())
+        throw HttpError(400, std::string(field) + " 必须是整数");
+    return v;
+}
+
+json::object bodyObject(const http::Request& req) {
+    if (trim(req.body).empty()) return {};
+    return http::requireObject(req.jsonBody());
+}
+
+int64_t centsField(const json::object& body, const char* field, const char* label) {
+    auto v = body.if_contains(field);
+    if (!v || v->is_null() || (v->is_string() && trim(v->as_string()).empty())) return 0;
+    std::optional<Money> m;
+    if (v->is_string())
+        m = Money::parse(trim(v->as_string()));
+    else
+        m = http::moneyOf(*v);
+    if (!m) throw HttpError(400, std::string(label) + "必须是金额");
+    return m->units();
+}
+
+std::string money(int64_t cents) {
+    return Money::fromUnits(cents).toString();
+}
+
+std::string localDateTime(int64_t millis) {
+    std::time_t t = static_cast<std::time_t>(millis / 1000);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+int64_t localMidnight(BusinessDate d) {
+    std::tm tm{};
+    tm.tm_year = d.year() - 1900;
+    tm.tm_mon = d.month() - 1;
+    tm.tm_mday = d.day();
+    tm.tm_isdst = -1;
+    return int64_t(std::mktime(&tm)) * 1000;
+}
+
+Paging readPaging(const http::Request& req, int64_t defaultSize) {
+    Paging p;
+    p.size = defaultSize;
+    auto num = queryInt(req, "pageNum");
+    auto size = queryInt(req, "pageSize");
+    if (!num && !size) {
+        p.all = true;
+        return p;
+    }
+    if (num) p.num = std::max<int64_t>(1, *num);
+    if (size) p.size = std::clamp<int64_t>(*size, 1, 1000);
+    return p;
+}
+
+std::string placeholders(size_t n) {
+    std::string s = "(";
+    for (size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
+    return s + ")";
+}
+
+// ---- Periods ---------------------------------------------------------------
+
+static PeriodRow periodRow(const db::Row& r) {
+    PeriodRow p;
+    p.id = r.getInt(0);
+    p.code = r.getString(1);
+    p.status = r.getString(2);
+    p.start = BusinessDate::parse(r.getString(3)).value_or(BusinessDate());
+    p.end = BusinessDate::parse(r.getString(4)).value_or(BusinessDate());
+    return p;
+}
+
+std::optional<PeriodRow> periodOfDate(db::Connection& c, int64_t enterpriseId, BusinessDate d) {
+    auto r = c.query(
+        "SELECT id, code, status, start_date, end_date FROM acc_periods WHERE enterprise_id = ? "
+        "AND start_date <= ? AND end_date >= ? ORDER BY start_date LIMIT 1",
+        {enterpriseId, d.toString(), d.toString()});
+    if (r.empty()) return std::nullopt;
+    return periodRow(r.rows[0]);
+}
+
+std::optional<PeriodRow> periodById(db::Connection& c, int64_t enterpriseId, int64_t id) {
+    auto r = c.query(
+        "SELECT id, code, status, start_date, end_date FROM acc_periods WHERE enterprise_id = ? "
+        "AND id = ?",
+        {enterpriseId, id});
+    if (r.empty()) return std::nullopt;
+    return periodRow(r.rows[0]);
+}
+
+void refreshCurrentPeriod(db::Connection& c, int64_t enterpriseId) {
+    auto r = c.query(
+        "SELECT id FROM acc_periods WHERE enterprise_id = ? AND status = 'open' ORDER BY code "
+        "LIMIT 1",
+        {enterpriseId});
+    c.exec("UPDATE acc_periods SET is_current = 0 WHERE enterprise_id = ? AND is_current <> 0",
+           {enterpriseId});
+    if (!r.empty())
+        c.exec("UPDATE acc_periods SET is_current = 1 WHERE enterprise_id = ? AND id = ?",
+               {enterpriseId, r.rows[0].getInt(0)});
+}
+
+// ---- Vouchers --------------------------------------------------------------
+
+std::string VoucherHead::label() const {
+    return type + "-" + std::to_string(no);
+}
+
+std::vector<VoucherHead> loadVouchers(db::Connection& c, int64_t enterpriseId,
+                                      const std::vector<int64_t>& ids) {
+    std::map<int64_t, VoucherHead> found;
+    const size_t chunk = 500;
+    for (size_t i = 0; i < ids.size(); i += chunk) {
+        size_t n = std::min(chunk, ids.size() - i);
+        std::vector<db::Value> params{enterpriseId};
+        for (size_t k = 0; k < n; ++k) params.push_back(ids[i + k]);
+        std::string sql =
+            "SELECT id, period_id, voucher_type, voucher_no, voucher_date, status, preparer_id, "
+            "reversal_of_id FROM acc_vouchers WHERE enterprise_id = ? AND id IN " +
+            placeholders(n) + " ORDER BY id";
+        if (c.dialect() == db::Dialect::Postgres) sql += " FOR UPDATE";
+        for (const auto& r : c.query(sql, params).rows) {
+            VoucherHead v;
+            v.id = r.getInt(0);
+            v.periodId = r.getInt(1);
+            v.type = r.getString(2);
+            v.no = r.getInt(3);
+            v.date = r.getString(4);
+            v.status = int(r.getInt(5));
+            v.preparerId = r.getInt(6);
+            v.reversalOfId = r.optInt(7);
+            found[v.id] = v;
+        }
+    }
+    std::vector<VoucherHead> out;
+    for (int64_t id : ids) {
+        auto it = found.find(id);
+        if (it == found.end()) throw HttpError(404, "凭证不存在：ID " + std::to_string(id));
+        out.push_back(it->second);
+    }
+    return out;
+}
+
+void audit(db::Connection& c, int64_t enterpriseId, int64_t voucherId, const std::string& action,
+           std::optional<int> from, std::optional<int> to, int64_t userId,
+           const std::string& note) {
+    c.exec(
+        "INSERT INTO acc_voucher_audit (enterprise_id, voucher_id, action, from_status, "
+        "to_status, user_id, at, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {enterpriseId, voucherId, action, from ? db::Value(int64_t(*from)) : db::null(),
+         to ? db::Value(int64_t(*to)) : db::null(), userId, nowMillis(), note});
+}
+
+void auditMany(db::Connection& c, int64_t enterpriseId, const std::vector<VoucherHead>& vouchers,
+               const std::string& action, int to, int64_t userId) {
+    const size_t chunk = 200;
+    int64_t now = nowMillis();
+    for (size_t i = 0; i < vouchers.size(); i += chunk) {
+        size_t n = std::min(chunk, vouchers.size() - i);
+        std::string sql =
+            "INSERT INTO acc_voucher_audit (enterprise_id, voucher_id, action, from_status, "
+            "to_status, user_id, at, note) VALUES ";
+        std::vector<db::Value> params;
+        for (size_t k = 0; k < n; ++k) {
+            const auto& v = vouchers[i + k];
+            sql += k ? ", (?, ?, ?, ?, ?, ?, ?, '')" : "(?, ?, ?, ?, ?, ?, ?, '')";
+            params.insert(params.end(), {enterpriseId, v.id, action, int64_t(v.status), int64_t(to),
+                                         userId, now});
+        }
+        c.exec(sql, params);
+    }
+}
+
+void refreshTotals(db::Connection& c, int64_t enterpriseId, int64_t voucherId) {
+    auto r = c.query(
+        "SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) FROM acc_voucher_lines WHERE "
+        "enterprise_id = ? AND voucher_id = ?",
+        {enterpriseId, voucherId});
+    c.exec(
+        "UPDATE acc_vouchers SET debit_total = ?, credit_total = ?, updated_at = ? WHERE "
+        "enterprise_id = ? AND id = ?",
+        {r.rows[0].getInt(0), r.rows[0].getInt(1), nowMillis(), enterpriseId, voucherId});
+}
+
+void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
+                     int sign) {
+    // (period, subject) -> (debit, credit)
+    std::map<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>> sums;
+    const size_t chunk = 500;
+    for (size_t i = 0; i < ids.size(); i += chunk) {
+        size_t n = std::min(chunk, ids.size() - i);
+        std::vector<db::Value> params{enterpriseId};
+        for (size_t k = 0; k < n; ++k) params.push_back(ids[i + k]);
+        auto r = c.query(
+            "SELECT v.period_id, l.subject_id, SUM(l.debit), SUM(l.credit) FROM acc_voucher_lines "
+            "l JOIN acc_vouchers v ON v.id = l.voucher_id AND v.enterprise_id = l.enterprise_id "
+            "WHERE l.enterprise_id = ? AND l.voucher_id IN " +
+                placeholders(n) + " GROUP BY v.period_id, l.subject_id",
+            params);
+        for (const auto& row : r.rows) {
+            if (row.isNull(1)) throw HttpError(409, "凭证存在未选择科目的分录，不能过账");
+            auto& s = sums[{row.getInt(0), row.getInt(1)}];
+            s.first += row.getInt(2);
+            s.second += row.getInt(3);
+        }
+    }
+    std::vector<std::pair<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>>> items(
+        sums.begin(), sums.end());
+    const size_t upsertChunk = 200;
+    for (size_t i = 0; i < items.size(); i += upsertChunk) {
+        size_t n = std::min(upsertChunk, items.size() - i);
+        std::string sql =
+            "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
+            "opening, debit, credit) VALUES ";
+        std::vector<db::Value> params;
+        for (size_t k = 0; k < n; ++k) {
+            const auto& [key, val] = items[i + k];
+            sql += k ? ", (?, ?, ?, 0, ?, ?)" : "(?, ?, ?, 0, ?, ?)";
+            params.insert(params.end(), {enterpriseId, key.first, key.second, sign * val.first,
+                                         sign * val.second});
+        }
+        sql +=
+            " ON CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET debit = "
+            "acc_subject_period_balances.debit + excluded.debit, credit = "
+            "acc_subject_period_balances.credit + excluded.credit";
+        c.exec(sql, params);
+    }
+}
+
+std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId) {
+    std::map<int64_t, SubjectFacts> out;
+    for (const auto& r :
+         c.query(
+              "SELECT id, code, name, is_leaf, enabled FROM acc_subjects WHERE enterprise_id = ?",
+              {enterpriseId})
+             .rows)
+        out[r.getInt(0)] = {r.getString(1), r.getString(2), r.getInt(3) != 0, r.getInt(4) != 0};
+    return out;
+}
+
+}  // namespace korvex::accounting

@@ -1,0 +1,117 @@
+// Helpers shared by the accounting routes: rights, ids and request fields,
+// paging, output of amounts and times, periods, the voucher audit trail and
+// the per-period subject balances that posting keeps.
+#pragma once
+
+#include <boost/json.hpp>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/context.hpp"
+#include "common/business_date.hpp"
+#include "common/decimal.hpp"
+#include "db/database.hpp"
+#include "http/body.hpp"
+#include "modules/accounting/rules.hpp"
+
+namespace korvex::accounting {
+
+namespace json = boost::json;
+using http::HttpError;
+
+RequestContext reader(const http::Request& req, App& app);
+RequestContext writer(const http::Request& req, App& app);
+RequestContext reviewerCtx(const http::Request& req, App& app);
+
+// A positive id from a path piece or JSON value; 404 with `notFound` otherwise.
+int64_t idOf(const std::string& text, const char* notFound);
+int64_t idOf(const json::value& v, const char* notFound);
+std::optional<int64_t> optId(const json::object& body, const char* field, const char* notFound);
+// A JSON array of ids (batch calls); 400 when empty or not an array of ids.
+std::vector<int64_t> idArray(const json::value& v);
+
+std::string trim(std::string_view s);
+std::optional<std::string> trimmedField(const json::object& body, const char* field);
+// A query parameter, trimmed; nullopt when missing or blank.
+std::optional<std::string> queryText(const http::Request& req, const char* field);
+std::optional<int64_t> queryInt(const http::Request& req, const char* field);
+json::object bodyObject(const http::Request& req);
+
+// An amount in a JSON body (number or numeric text; empty = 0) as cents.
+int64_t centsField(const json::object& body, const char* field, const char* label);
+
+inline double amount(int64_t cents) {
+    return Money::fromUnits(cents).toDouble();
+}
+std::string money(int64_t cents);
+// "YYYY-MM-DD HH:MM:SS" in the server's local time.
+std::string localDateTime(int64_t millis);
+// Epoch milliseconds of local midnight starting the day.
+int64_t localMidnight(BusinessDate d);
+
+// pageNum/pageSize of the accounting lists. Without pageNum and pageSize the
+// whole list is wanted (the pickers); the size is capped at 1000.
+struct Paging {
+    bool all = false;
+    int64_t num = 1;
+    int64_t size = 10;
+    int64_t offset() const { return (num - 1) * size; }
+};
+Paging readPaging(const http::Request& req, int64_t defaultSize = 10);
+
+// "(?, ?, ?)" for n values.
+std::string placeholders(size_t n);
+
+// ---- Periods ---------------------------------------------------------------
+
+struct PeriodRow {
+    int64_t id = 0;
+    std::string code;
+    std::string status;  // open | closed
+    BusinessDate start, end;
+};
+// The period whose dates hold the day, if any.
+std::optional<PeriodRow> periodOfDate(db::Connection& c, int64_t enterpriseId, BusinessDate d);
+std::optional<PeriodRow> periodById(db::Connection& c, int64_t enterpriseId, int64_t id);
+// Marks the earliest open period as the current one (none when all are closed).
+void refreshCurrentPeriod(db::Connection& c, int64_t enterpriseId);
+
+// ---- Vouchers --------------------------------------------------------------
+
+struct VoucherHead {
+    int64_t id = 0;
+    int64_t periodId = 0;
+    std::string type;
+    int64_t no = 0;
+    std::string date;
+    int status = 0;
+    int64_t preparerId = 0;
+    std::optional<int64_t> reversalOfId;
+    std::string label() const;  // 记-12
+};
+// Vouchers by id, locked for the transaction's change (FOR UPDATE on
+// PostgreSQL); 404 when one is missing.
+std::vector<VoucherHead> loadVouchers(db::Connection& c, int64_t enterpriseId,
+                                      const std::vector<int64_t>& ids);
+
+void audit(db::Connection& c, int64_t enterpriseId, int64_t voucherId, const std::string& action,
+           std::optional<int> from, std::optional<int> to, int64_t userId,
+           const std::string& note = "");
+// One audit row per voucher, inserted in batches.
+void auditMany(db::Connection& c, int64_t enterpriseId, const std::vector<VoucherHead>& vouchers,
+               const std::string& action, int to, int64_t userId);
+
+// Recomputes a voucher's debit and credit totals from its lines.
+void refreshTotals(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
+
+// Adds (sign +1) or removes (sign -1) the lines of the vouchers to/from the
+// per-period subject balances, in batched upserts.
+void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
+                     int sign);
+
+// The enterprise's subjects for the balance check.
+std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId);
+
+}  // namespace korvex::accounting

@@ -1,0 +1,363 @@
+// Entry lines on their own: list, detail, create, update, delete and the
+// export. A line belongs to a voucher and follows its rules: only lines of
+// draft or pending vouchers in open periods change, the voucher's totals are
+// recomputed in the same transaction, and a pending voucher that no longer
+// balances goes back to draft (recorded in its audit trail).
+#include <ctime>
+
+#include "common/time.hpp"
+#include "export/xlsx.hpp"
+#include "modules/accounting/common.hpp"
+#include "modules/accounting/internal.hpp"
+
+namespace korvex::accounting {
+
+namespace {
+
+constexpr const char* kNoEntry = "分录不存在";
+
+constexpr const char* kSelect =
+    "SELECT l.id, l.voucher_id, l.line_no, l.subject_id, s.code, s.name, l.debit, l.credit, "
+    "l.summary, ai.type_id, l.aux_item_id, ai.item_name, v.created_at, v.voucher_type, "
+    "v.voucher_no, v.status, v.voucher_date, pu.display_name FROM acc_voucher_lines l JOIN "
+    "acc_vouchers v ON v.id = l.voucher_id AND v.enterprise_id = l.enterprise_id LEFT JOIN "
+    "acc_subjects s ON s.id = l.subject_id AND s.enterprise_id = l.enterprise_id LEFT JOIN "
+    "acc_aux_items ai ON ai.id = l.aux_item_id AND ai.enterprise_id = l.enterprise_id LEFT JOIN "
+    "users pu ON pu.id = v.preparer_id";
+
+json::value optInt(const db::Row& r, size_t i) {
+    return r.isNull(i) ? json::value(nullptr) : json::value(r.getInt(i));
+}
+json::value optText(const db::Row& r, size_t i) {
+    return r.isNull(i) ? json::value(nullptr) : json::value(r.getString(i));
+}
+
+json::object entryJson(const db::Row& r) {
+    return json::object{
+        {"entryId", r.getInt(0)},
+        {"id", r.getInt(0)},
+        {"voucherId", r.getInt(1)},
+        {"entryNo", r.getInt(2)},
+        {"subjectId", optInt(r, 3)},
+        {"subjectCode", optText(r, 4)},
+        {"subjectName", optText(r, 5)},
+        {"debitAmount", amount(r.getInt(6))},
+        {"creditAmount", amount(r.getInt(7))},
+        {"summary", r.getString(8)},
+        {"auxiliaryType", optInt(r, 9)},
+        {"auxiliaryId", optInt(r, 10)},
+        {"auxiliaryName", optText(r, 11)},
+        {"createdTime", localDateTime(r.getInt(12))},
+        {"voucherType", r.getString(13)},
+        {"voucherNo", r.getInt(14)},
+        {"voucherStatus", r.getInt(15)},
+        {"voucherDate", r.getString(16)},
+    };
+}
+
+std::string likeContains(const std::string& s) {
+    std::string out = "%";
+    for (char ch : s) {
+        if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
+        out += ch;
+    }
+    return out + "%";
+}
+
+struct Filter {
+    std::string where = " WHERE l.enterprise_id = ?";
+    std::vector<db::Value> params;
+};
+
+// Filters from the query (list) or the body (export): the same names.
+Filter filterOf(int64_t ent, const std::function<std::optional<std::string>(const char*)>& get) {
+    Filter f;
+    f.params.push_back(ent);
+    if (auto v = get("voucherId")) {
+        f.where += " AND l.voucher_id = ?";
+        f.params.push_back(idOf(*v, "凭证不存在"));
+    }
+    if (auto v = get("entryNo")) {
+        auto n = parseVoucherNo(*v);
+        if (!n) throw HttpError(400, "分录序号必须是正整数");
+        f.where += " AND l.line_no = ?";
+        f.params.push_back(*n);
+    }
+    for (auto [field, column] :
+         {std::pair{"debitAmount", "l.debit"}, std::pair{"creditAmount", "l.credit"}}) {
+        if (auto v = get(field)) {
+            auto m = Money::parse(*v);
+            if (!m) throw HttpError(400, std::string(field) + " 必须是金额");
+            f.where += std::string(" AND ") + column + " = ?";
+            f.params.push_back(m->units());
+        }
+    }
+    if (auto v = get("summary")) {
+        f.where += " AND l.summary LIKE ? ESCAPE '\\'";
+        f.params.push_back(likeContains(*v));
+    }
+    if (auto v = get("auxiliaryId")) {
+        f.where += " AND l.aux_item_id = ?";
+        f.params.push_back(idOf(*v, "辅助核算项目不存在"));
+    }
+    if (auto v = get("subjectId")) {
+        f.where +=
+            " AND l.subject_id IN (SELECT d.id FROM acc_subjects d JOIN acc_subjects a ON "
+            "a.enterprise_id = d.enterprise_id AND d.code LIKE a.code || '%' WHERE "
+            "a.enterprise_id = ? AND a.id = ?)";
+        f.params.push_back(ent);
+        f.params.push_back(idOf(*v, "会计科目不存在"));
+    }
+    if (auto v = get("createdTime")) {
+        auto d = BusinessDate::parse(v->substr(0, 10));
+        if (!d) throw HttpError(400, "创建时间格式无效，应为 YYYY-MM-DD");
+        f.where +=
+            " AND l.voucher_id IN (SELECT id FROM acc_vouchers WHERE enterprise_id = ? AND "
+            "created_at >= ? AND created_at < ?)";
+        f.params.push_back(ent);
+        f.params.push_back(localMidnight(*d));
+        f.params.push_back(localMidnight(d->plusDays(1)));
+    }
+    return f;
+}
+
+struct EntryInput {
+    int64_t voucherId = 0;
+    int64_t entryNo = 1;
+    std::optional<int64_t> subjectId;
+    int64_t debit = 0, credit = 0;
+    std::string summary;
+    std::optional<int64_t> auxTypeId, auxItemId;
+};
+
+EntryInput readEntry(const json::object& body) {
+    EntryInput in;
+    auto vid = optId(body, "voucherId", "凭证不存在");
+    if (!vid) throw HttpError(400, "关联的凭证ID不能为空");
+    in.voucherId = *vid;
+    auto no = http::optInt(body, "entryNo");
+    if (!no) throw HttpError(400, "分录序号不能为空");
+    if (*no < 1 || *no > 9999) throw HttpError(400, "分录序号必须是 1 至 9999 的整数");
+    in.entryNo = *no;
+    in.subjectId = optId(body, "subjectId", "会计科目不存在");
+    in.debit = centsField(body, "debitAmount", "借方金额");
+    in.credit = centsField(body, "creditAmount", "贷方金额");
+    in.summary = trim(http::optString(body, "summary").value_or(""));
+    if (in.summary.size() > 500) throw HttpError(400, "摘要过长");
+    in.auxTypeId = optId(body, "auxiliaryType", "辅助核算类别不存在");
+    in.auxItemId = optId(body, "auxiliaryId", "辅助核算项目不存在");
+    return in;
+}
+
+// The voucher a line change touches: must exist, be editable, and sit in an
+// open period.
+VoucherHead editableVoucher(db::Connection& c, int64_t ent, int64_t voucherId) {
+    auto r =
+        c.query("SELECT id FROM acc_vouchers WHERE enterprise_id = ? AND id = ?", {ent, voucherId});
+    if (r.empty()) throw HttpError(400, "关联的凭证 " + std::to_string(voucherId) + " 不存在");
+    auto v = loadVouchers(c, ent, {voucherId}).front();
+    if (auto why = statusRefusal(v.status, VoucherAction::Edit))
+        throw HttpError(409, "凭证 " + v.label() + "：" + *why);
+    auto p = periodById(c, ent, v.periodId);
+    if (p && p->status == "closed")
+        throw HttpError(409, "会计期间 " + p->code + " 已结账，不能修改凭证分录");
+    return v;
+}
+
+void checkEntry(db::Connection& c, int64_t ent, const EntryInput& in, bool redInk) {
+    auto problems = draftProblems({{in.subjectId, in.debit, in.credit}}, redInk);
+    if (!problems.empty())
+        throw HttpError(400, problems.front().substr(problems.front().find("行") + 3));
+    if (in.subjectId && c.query("SELECT 1 FROM acc_subjects WHERE enterprise_id = ? AND id = ?",
+                                {ent, *in.subjectId})
+                            .empty())
+        throw HttpError(400, "会计科目不存在");
+    if (in.auxItemId) {
+        auto r = c.query("SELECT type_id FROM acc_aux_items WHERE enterprise_id = ? AND id = ?",
+                         {ent, *in.auxItemId});
+        if (r.empty()) throw HttpError(400, "辅助核算项目不存在");
+        if (in.auxTypeId && r.rows[0].getInt(0) != *in.auxTypeId)
+            throw HttpError(400, "辅助核算项目不属于所选的辅助核算类别");
+    }
+}
+
+// After a line change: totals again, and a pending voucher that no longer
+// balances goes back to draft. Returns the voucher's status.
+int settle(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId) {
+    refreshTotals(c, ent, v.id);
+    if (v.status != kPending) return v.status;
+    std::vector<LineFacts> lines;
+    for (const auto& r : c.query("SELECT subject_id, debit, credit FROM acc_voucher_lines WHERE "
+                                 "enterprise_id = ? AND voucher_id = ? ORDER BY line_no, id",
+                                 {ent, v.id})
+                             .rows)
+        lines.push_back({r.optInt(0), r.getInt(1), r.getInt(2)});
+    auto problems = balanceProblems(lines, subjectFacts(c, ent), v.reversalOfId.has_value());
+    if (problems.empty()) return v.status;
+    c.exec("UPDATE acc_vouchers SET status = 0 WHERE enterprise_id = ? AND id = ?", {ent, v.id});
+    audit(c, ent, v.id, "unsubmit", kPending, kDraft, userId,
+          "分录修改后不满足提交条件：" + problems.front());
+    return kDraft;
+}
+
+}  // namespace
+
+void registerEntryRoutes(http::Router& router, App& app) {
+    router.get("/api/v1/finance/accounting/entries/list", [&app](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto paging = readPaging(req, 10);
+        auto f = filterOf(ctx.enterpriseId, [&](const char* k) { return queryText(req, k); });
+        json::array rows;
+        int64_t total = 0;
+        app.db.withConnection([&](db::Connection& c) {
+            total = c.query("SELECT COUNT(*) FROM acc_voucher_lines l" + f.where, f.params)
+                        .rows[0]
+                        .getInt(0);
+            std::string sql = std::string(kSelect) + f.where + " ORDER BY l.id DESC";
+            auto params = f.params;
+            sql += " LIMIT ? OFFSET ?";
+            params.push_back(paging.all ? 1000 : paging.size);
+            params.push_back(paging.all ? 0 : paging.offset());
+            for (const auto& r : c.query(sql, params).rows) rows.push_back(entryJson(r));
+        });
+        return http::Response::json(json::object{{"rows", std::move(rows)}, {"total", total}});
+    });
+
+    router.post("/api/v1/finance/accounting/entries/export", [&app](http::Request& req) {
+        auto ctx = reader(req, app);
+        auto body = bodyObject(req);
+        auto f = filterOf(ctx.enterpriseId, [&](const char* k) -> std::optional<std::string> {
+            if (std::string(k) != "voucherId" && std::string(k) != "entryNo" &&
+                std::string(k) != "summary" && std::string(k) != "subjectId")
+                return std::nullopt;
+            auto v = body.if_contains(k);
+            if (!v || v->is_null()) return std::nullopt;
+            std::string s;
+            if (v->is_string())
+                s = trim(v->as_string());
+            else if (v->is_int64())
+                s = std::to_string(v->as_int64());
+            else
+                throw HttpError(400, std::string(k) + " 格式无效");
+            if (s.empty()) return std::nullopt;
+            return s;
+        });
+        xlsx::Workbook wb({{"凭证日期", xlsx::ColumnType::Date},
+                           {"凭证字号", xlsx::ColumnType::Text},
+                           {"凭证状态", xlsx::ColumnType::Text},
+                           {"分录序号", xlsx::ColumnType::Integer},
+                           {"摘要", xlsx::ColumnType::Text, 30},
+                           {"科目编码", xlsx::ColumnType::Text},
+                           {"会计科目", xlsx::ColumnType::Text, 20},
+                           {"借方金额", xlsx::ColumnType::Money},
+                           {"贷方金额", xlsx::ColumnType::Money},
+                           {"辅助核算", xlsx::ColumnType::Text},
+                           {"制单人", xlsx::ColumnType::Text}},
+                          "凭证分录");
+        static const char* kStatus[] = {"草稿", "待审核", "已审核", "已过账", "已作废"};
+        app.db.withConnection([&](db::Connection& c) {
+            auto r = c.query(std::string(kSelect) + f.where +
+                                 " ORDER BY v.voucher_date, v.voucher_type, v.voucher_no, "
+                                 "l.line_no LIMIT 200000",
+                             f.params);
+            for (const auto& row : r.rows) {
+                int64_t st = row.getInt(15);
+                wb.addRow({BusinessDate::parse(row.getString(16)).value_or(BusinessDate()),
+                           row.getString(13) + "-" + std::to_string(row.getInt(14)),
+                           std::string(st >= 0 && st <= 4 ? kStatus[st] : "未知状态"),
+                           row.getInt(2), row.getString(8),
+                           row.isNull(4) ? xlsx::Cell() : xlsx::Cell(row.getString(4)),
+                           row.isNull(5) ? xlsx::Cell() : xlsx::Cell(row.getString(5)),
+                           Money::fromUnits(row.getInt(6)), Money::fromUnits(row.getInt(7)),
+                           row.isNull(11) ? xlsx::Cell() : xlsx::Cell(row.getString(11)),
+                           row.isNull(17) ? xlsx::Cell() : xlsx::Cell(row.getString(17))});
+            }
+        });
+        return xlsx::fileResponse(wb.finish(), "entries_" + std::to_string(nowMillis()) + ".xlsx");
+    });
+
+    router.get("/api/v1/finance/accounting/entries/{id}", [&app](http::Request& req) {
+        auto ctx = reader(req, app);
+        int64_t id = idOf(req.params.at("id"), kNoEntry);
+        auto r = app.db.query(std::string(kSelect) + " WHERE l.enterprise_id = ? AND l.id = ?",
+                              {ctx.enterpriseId, id});
+        if (r.empty()) throw HttpError(404, kNoEntry);
+        return http::Response::json(json::object{{"data", entryJson(r.rows[0])}});
+    });
+
+    router.post("/api/v1/finance/accounting/entries", [&app](http::Request& req) {
+        auto ctx = writer(req, app);
+        auto in = readEntry(bodyObject(req));
+        int64_t id = 0;
+        int status = 0;
+        app.db.transaction([&](db::Connection& c) {
+            const int64_t ent = ctx.enterpriseId;
+            auto v = editableVoucher(c, ent, in.voucherId);
+            checkEntry(c, ent, in, v.reversalOfId.has_value());
+            id = c.insert(
+                "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, "
+                "summary, debit, credit, aux_item_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                {ent, v.id, in.entryNo, in.subjectId ? db::Value(*in.subjectId) : db::null(),
+                 in.summary, in.debit, in.credit,
+                 in.auxItemId ? db::Value(*in.auxItemId) : db::null()});
+            audit(c, ent, v.id, "update", v.status, v.status, ctx.userId, "新增分录");
+            status = settle(c, ent, v, ctx.userId);
+        });
+        return http::Response::json(
+            json::object{{"entryId", id}, {"id", id}, {"voucherStatus", status}});
+    });
+
+    router.put("/api/v1/finance/accounting/entries", [&app](http::Request& req) {
+        auto ctx = writer(req, app);
+        auto body = bodyObject(req);
+        auto id = optId(body, "entryId", kNoEntry);
+        if (!id) throw HttpError(400, "entryId 不能为空");
+        auto in = readEntry(body);
+        int status = 0;
+        app.db.transaction([&](db::Connection& c) {
+            const int64_t ent = ctx.enterpriseId;
+            auto cur = c.query(
+                "SELECT voucher_id FROM acc_voucher_lines WHERE enterprise_id = ? AND id = ?",
+                {ent, *id});
+            if (cur.empty()) throw HttpError(404, kNoEntry);
+            int64_t oldVoucher = cur.rows[0].getInt(0);
+            auto from = editableVoucher(c, ent, oldVoucher);
+            auto to = oldVoucher == in.voucherId ? from : editableVoucher(c, ent, in.voucherId);
+            checkEntry(c, ent, in, to.reversalOfId.has_value());
+            c.exec(
+                "UPDATE acc_voucher_lines SET voucher_id = ?, line_no = ?, subject_id = ?, "
+                "summary = ?, debit = ?, credit = ?, aux_item_id = ? WHERE enterprise_id = ? "
+                "AND id = ?",
+                {to.id, in.entryNo, in.subjectId ? db::Value(*in.subjectId) : db::null(),
+                 in.summary, in.debit, in.credit,
+                 in.auxItemId ? db::Value(*in.auxItemId) : db::null(), ent, *id});
+            audit(c, ent, to.id, "update", to.status, to.status, ctx.userId, "修改分录");
+            if (from.id != to.id) {
+                audit(c, ent, from.id, "update", from.status, from.status, ctx.userId,
+                      "分录移至凭证 " + to.label());
+                settle(c, ent, from, ctx.userId);
+            }
+            status = settle(c, ent, to, ctx.userId);
+        });
+        return http::Response::json(json::object{{"voucherStatus", status}});
+    });
+
+    router.del("/api/v1/finance/accounting/entries/{id}", [&app](http::Request& req) {
+        auto ctx = writer(req, app);
+        int64_t id = idOf(req.params.at("id"), kNoEntry);
+        app.db.transaction([&](db::Connection& c) {
+            const int64_t ent = ctx.enterpriseId;
+            auto cur = c.query(
+                "SELECT voucher_id FROM acc_voucher_lines WHERE enterprise_id = ? AND id = ?",
+                {ent, id});
+            if (cur.empty()) throw HttpError(404, kNoEntry);
+            auto v = editableVoucher(c, ent, cur.rows[0].getInt(0));
+            c.exec("DELETE FROM acc_voucher_lines WHERE enterprise_id = ? AND id = ?", {ent, id});
+            audit(c, ent, v.id, "update", v.status, v.status, ctx.userId, "删除分录");
+            settle(c, ent, v, ctx.userId);
+        });
+        return http::Response::noContent();
+    });
+}
+
+}  // namespace korvex::accounting
