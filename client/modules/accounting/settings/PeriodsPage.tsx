@@ -42,6 +42,7 @@ export function PeriodsPage() {
   const [yearBusy, setYearBusy] = useState(false);
   const [busyId, setBusyId] = useState<string | undefined>();
   const [exporting, setExporting] = useState(false);
+  const [reopening, setReopening] = useState<{ period: Rec; reason: string } | undefined>();
 
   const load = useCallback(async () => {
     setLoading(true);
@@ -103,17 +104,15 @@ export function PeriodsPage() {
   };
 
   /** Close or reopen: one card busy at a time, its id the marker. */
-  const closeOrReopen = async (p: Rec, action: "close" | "reopen") => {
-    const name = str(p.periodName);
+  const closeOrReopen = async (p: Rec, action: "close" | "reopen", reason = "") => {
     const key = action === "close" ? "closing" : "unclosing";
-    if (!window.confirm(t(`periods.confirm.${key}`, { name }))) return;
     setBusyId(str(p.periodId));
     try {
       const code = str(p.periodCode);
-      // The reason is read in the interface language at the moment of the request.
       if (action === "close") await periodsApi.close(code);
-      else await periodsApi.reopen(code, t("periods.unclosingReason"));
+      else await periodsApi.reopen(code, reason.trim());
       showToast({ title: t(`periods.toast.${key}Success`), color: "success" });
+      setReopening(undefined);
       void load();
     } catch (err) {
       showToast({ title: t(`periods.toast.${key}Failed`), description: errorMessage(err), color: "danger" });
@@ -121,6 +120,14 @@ export function PeriodsPage() {
       setBusyId(undefined);
     }
   };
+
+  const askClose = (p: Rec) => {
+    if (window.confirm(t("periods.confirm.closing", { name: str(p.periodName) }))) void closeOrReopen(p, "close");
+  };
+
+  // Reopening asks for the reason in a dialog, preset to the standard text in
+  // the interface language of the moment.
+  const askReopen = (p: Rec) => setReopening({ period: p, reason: t("periods.unclosingReason") });
 
   const remove = async (p: Rec) => {
     if (!window.confirm(t("periods.confirm.delete", { id: str(p.periodId) }))) return;
@@ -217,24 +224,12 @@ export function PeriodsPage() {
                       {t("periods.modify")}
                     </Button>
                     {view.action === "close" ? (
-                      <Button
-                        size="sm"
-                        variant="flat"
-                        color="warning"
-                        isLoading={busy}
-                        onPress={() => void closeOrReopen(p, "close")}
-                      >
+                      <Button size="sm" variant="flat" color="warning" isLoading={busy} onPress={() => askClose(p)}>
                         {t("periods.closing")}
                       </Button>
                     ) : null}
                     {view.action === "reopen" ? (
-                      <Button
-                        size="sm"
-                        variant="flat"
-                        color="success"
-                        isLoading={busy}
-                        onPress={() => void closeOrReopen(p, "reopen")}
-                      >
+                      <Button size="sm" variant="flat" color="success" isLoading={busy} onPress={() => askReopen(p)}>
                         {t("periods.unclosing")}
                       </Button>
                     ) : null}
@@ -291,6 +286,33 @@ export function PeriodsPage() {
               {t("periods.cancel")}
             </Button>
             <Button color="primary" isLoading={saving} onPress={() => void save()}>
+              {t("common.confirm")}
+            </Button>
+          </ModalFooter>
+        </ModalContent>
+      </Modal>
+
+      <Modal isOpen={reopening !== undefined} onClose={() => setReopening(undefined)}>
+        <ModalContent>
+          <ModalHeader>{t("periods.unclosing")}</ModalHeader>
+          <ModalBody className="gap-3">
+            <p>{t("periods.confirm.unclosing", { name: str(reopening?.period.periodName) })}</p>
+            <Input
+              isRequired
+              label={t("periods.reasonLabel")}
+              value={reopening?.reason ?? ""}
+              onValueChange={(v) => reopening && setReopening({ ...reopening, reason: v })}
+            />
+          </ModalBody>
+          <ModalFooter>
+            <Button variant="flat" onPress={() => setReopening(undefined)}>
+              {t("periods.cancel")}
+            </Button>
+            <Button
+              color="primary"
+              isLoading={reopening !== undefined && busyId === str(reopening.period.periodId)}
+              onPress={() => reopening && void closeOrReopen(reopening.period, "reopen", reopening.reason)}
+            >
               {t("common.confirm")}
             </Button>
           </ModalFooter>
