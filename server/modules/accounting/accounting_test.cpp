@@ -347,7 +347,9 @@ TEST_P(AccountingTest, closingChecksThenCarriesBalancesForwardAndReopeningIsOrde
             EXPECT_EQ(p.at("periodStatus").as_int64(), 3);
             EXPECT_EQ(p.at("status").as_string(), "closed");
         }
-        if (p.at("periodCode").as_string() == later) EXPECT_EQ(p.at("isCurrent").as_int64(), 1);
+        if (p.at("periodCode").as_string() == later) {
+            EXPECT_EQ(p.at("isCurrent").as_int64(), 1);
+        }
     }
     // Entering into the closed period is refused now.
     r = call("DELETE", "periods/" + std::to_string(firstOpen));

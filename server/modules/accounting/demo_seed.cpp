@@ -133,7 +133,7 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
                                  .rows) {
             std::string method = r.getString(2);
             std::string code;
-            char buf[8];
+            char buf[16];
             if (method == "bank") {
                 std::snprintf(buf, sizeof buf, "%02d", ++bank);
                 code = std::string("1002") + buf;

@@ -156,7 +156,7 @@ void insertLines(db::Connection& c, int64_t ent, int64_t voucherId,
 }
 
 // A refused number names the next free one.
-[[noreturn]] void numberTaken(db::Connection& c, int64_t ent, const PeriodRow& p,
+[[noreturn]] void numberTaken(db::Connection& c, int64_t /*ent*/, const PeriodRow& p,
                               const std::string& type, int64_t no) {
     (void)c;
     throw HttpError(409, "凭证号 " + type + "-" + std::to_string(no) + " 在 " + p.code +
