@@ -90,7 +90,7 @@ export function Picker({
       isLoading={loading}
       isInvalid={error !== ""}
       errorMessage={error || undefined}
-      items={items}
+      defaultItems={items}
       selectedKey={value ?? null}
       onOpenChange={(open) => {
         if (open) load();

@@ -55,6 +55,16 @@ const PRESETS = [
 
 const CELLS = 4; // summary, subject, debit, credit
 
+// The line table is a keyboard-navigable grid; the editor's cells take their
+// own keys, pointer and focus events so that the grid does not move focus.
+const ownEvents = {
+  onPointerDown: (e: { stopPropagation(): void }) => e.stopPropagation(),
+  onMouseDown: (e: { stopPropagation(): void }) => e.stopPropagation(),
+  onClick: (e: { stopPropagation(): void }) => e.stopPropagation(),
+  onFocus: (e: { stopPropagation(): void }) => e.stopPropagation(),
+  onKeyUp: (e: { stopPropagation(): void }) => e.stopPropagation(),
+};
+
 const newHeader = (): VoucherHeader => ({
   voucherType: "记",
   voucherNo: "",
@@ -62,13 +72,13 @@ const newHeader = (): VoucherHeader => ({
   voucherStatus: 1,
 });
 
-function focusCell(row: number, col: number) {
-  // After React has drawn a new line.
+function focusCell(row: number, col: number, delay = 0) {
+  // After React has drawn a new line (and a picker has closed its list).
   window.setTimeout(() => {
     const el = document.querySelector<HTMLInputElement>(`[data-cell="${row}-${col}"] input`);
     el?.focus();
     el?.select?.();
-  }, 0);
+  }, delay);
 }
 
 export function VoucherEditorPage() {
@@ -169,6 +179,7 @@ export function VoucherEditorPage() {
 
   // Enter: next cell, or a new line after the last cell of the last line.
   const onCellKey = (row: number, col: number) => (e: KeyboardEvent) => {
+    e.stopPropagation();
     if (e.key === "=" && (col === 2 || col === 3)) {
       e.preventDefault();
       const amount = balancingAmount(linesRef.current, row, col === 2 ? "debit" : "credit");
@@ -304,7 +315,7 @@ export function VoucherEditorPage() {
         emptyLinesText={t("create.emptyLines")}
         renderLine={(l, i) => [
           <span key="no">{i + 1}</span>,
-          <div key="summary" data-cell={`${i}-0`} onKeyDown={onCellKey(i, 0)}>
+          <div key="summary" data-cell={`${i}-0`} {...ownEvents} onKeyDown={onCellKey(i, 0)}>
             <Input
               size="sm"
               aria-label={`${t("create.col.summary")} ${i + 1}`}
@@ -313,18 +324,18 @@ export function VoucherEditorPage() {
               onValueChange={(v) => setLine(i, { summary: v })}
             />
           </div>,
-          <div key="subject" data-cell={`${i}-1`}>
+          <div key="subject" data-cell={`${i}-1`} {...ownEvents} onKeyDown={onCellKey(i, 1)}>
             <Picker
               kind="subject"
               size="sm"
               value={l.subjectId}
               onChange={(id, item) => {
                 setLine(i, { subjectId: id, subjectName: item ? String(item.name ?? "") : undefined });
-                if (id) focusCell(i, 2);
+                if (id) focusCell(i, 2, 120);
               }}
             />
           </div>,
-          <div key="debit" data-cell={`${i}-2`} onKeyDown={onCellKey(i, 2)}>
+          <div key="debit" data-cell={`${i}-2`} {...ownEvents} onKeyDown={onCellKey(i, 2)}>
             <Input
               size="sm"
               type="text"
@@ -336,7 +347,7 @@ export function VoucherEditorPage() {
               onValueChange={(v) => setLine(i, { debitAmount: v })}
             />
           </div>,
-          <div key="credit" data-cell={`${i}-3`} onKeyDown={onCellKey(i, 3)}>
+          <div key="credit" data-cell={`${i}-3`} {...ownEvents} onKeyDown={onCellKey(i, 3)}>
             <Input
               size="sm"
               type="text"
