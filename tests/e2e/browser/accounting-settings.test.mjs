@@ -71,7 +71,7 @@ async function fillSubject(page, { code, name }) {
   await dialog.getByLabel("科目编码").fill(code);
   await dialog.getByLabel("科目名称").fill(name);
   await dialog.getByRole("radio", { name: "借" }).check({ force: true });
-  await dialog.getByRole("button", { name: "确定" }).click();
+  await dialog.getByRole("button", { name: "确定", exact: true }).click();
 }
 
 describe("accounting settings", () => {
@@ -127,14 +127,14 @@ describe("accounting settings", () => {
     const dialog = page.getByRole("dialog");
     await dialog.getByText("修改会计科目").waitFor();
     await dialog.getByLabel("上级编码").fill("199801");
-    await dialog.getByRole("button", { name: "确定" }).click();
+    await dialog.getByRole("button", { name: "确定", exact: true }).click();
     await toast(page, "保存失败");
     await page
       .getByText("不能移动到自身后代节点下", { exact: true })
       .first()
       .waitFor();
     assert.equal(await dialog.getByLabel("上级编码").inputValue(), "199801");
-    await dialog.getByRole("button", { name: "取消" }).click();
+    await dialog.locator('button:text-is("取消")').click();
     const parent = (
       await api(page, "finance/accounting/subjects/list?subjectCode=1998")
     ).find((s) => s.subjectCode === "1998");
@@ -176,7 +176,7 @@ describe("accounting settings", () => {
       "手动反结账",
     );
     await dialog.getByLabel("反结账原因").fill("浏览器测试：补记凭证");
-    await dialog.getByRole("button", { name: "确定" }).click();
+    await dialog.getByRole("button", { name: "确定", exact: true }).click();
     await toast(page, "反结账成功");
     await card
       .getByTestId("period-status")
@@ -188,21 +188,21 @@ describe("accounting settings", () => {
     assert.equal(reopened.periodStatus, 1);
     assert.equal(reopened.reopenReason, "浏览器测试：补记凭证");
 
-    // An earlier closed period is not the latest any more: its reopen is refused.
-    if (closed.length > 1) {
-      const earlier = page.locator(
-        `[data-testid="period-card"][data-code="${closed.at(-2)}"]`,
-      );
-      await earlier.getByRole("button", { name: "反结账" }).click();
+    // A later period cannot close while this one is open: the server says why.
+    const later = list
+      .filter((p) => p.periodCode > code)
+      .map((p) => p.periodCode)
+      .sort()[0];
+    if (later) {
       await page
-        .getByRole("dialog")
-        .getByRole("button", { name: "确定" })
+        .locator(`[data-testid="period-card"][data-code="${later}"]`)
+        .getByRole("button", { name: "结账", exact: true })
         .click();
-      await toast(page, "反结账失败");
+      await toast(page, "结账失败");
       await page
-        .getByRole("dialog")
-        .getByRole("button", { name: "取消" })
-        .click();
+        .getByText(`请先结账之前的会计期间 ${code}`, { exact: true })
+        .first()
+        .waitFor();
     }
 
     await card.getByRole("button", { name: "结账", exact: true }).click();
@@ -235,7 +235,7 @@ describe("accounting settings", () => {
     await dialog.getByText("添加辅助核算项目").waitFor();
     await dialog.getByLabel("项目编码").fill("D99");
     await dialog.getByLabel("项目名称").fill("浏览器测试部门");
-    await dialog.getByRole("button", { name: "确定" }).click();
+    await dialog.getByRole("button", { name: "确定", exact: true }).click();
     await toast(page, "新增成功");
     await page.getByRole("row").filter({ hasText: "浏览器测试部门" }).waitFor();
 

@@ -209,7 +209,8 @@ export function SubjectsPage() {
     e.preventDefault();
     const from = dragged.current;
     const ok = from !== undefined && dropVerdict(tree, from, code) === "ok";
-    e.dataTransfer.dropEffect = ok ? "move" : "none";
+    // A refused target still takes the drop (a "none" effect would swallow it) so that it can say why.
+    e.dataTransfer.dropEffect = "move";
     setDropTarget(ok ? code : undefined);
   };
   const onDragEnd = () => {
