@@ -1,7 +1,7 @@
 // The business pages in the real desktop window against the real server with
 // the demo enterprise: after a password sign-in every page of the business
-// modules opens, loads its data without an error and
-// paints. A screenshot of each is left in tests/e2e/artifacts/host-pages/.
+// modules opens, loads its data without an error and paints. A screenshot
+// of each is left in tests/e2e/artifacts/host-pages/.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -19,6 +19,16 @@ const PAGES = [
   ['/funds/payment-pool', 'funds', 4],
   ['/funds/receipt', 'funds', 5],
   ['/profit/expense', 'profit', 3],
+  ['/accounting/ledger/general', 'ledger', 0],
+  ['/accounting/ledger/detail', 'ledger', 1],
+  ['/accounting/subject-balance', 'ledger', 2],
+  ['/accounting/report/templates', 'ledger', 3],
+  ['/accounting/report/items', 'ledger', 4],
+  ['/accounting/report/generate', 'ledger', 5],
+  ['/accounting/subjects', 'settings', 1],
+  ['/accounting/periods', 'settings', 2],
+  ['/accounting/auxiliary/types', 'settings', 3],
+  ['/accounting/auxiliary/items', 'settings', 4],
 ];
 
 let server;
