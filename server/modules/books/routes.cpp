@@ -339,10 +339,19 @@ void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, c
         for (db::Value v : std::vector<db::Value>{l.periodId, l.date, l.type, l.no, l.voucherId,
                                                   l.lineNo, l.lineId})
             params.push_back(v);
+        // Walks the period's posted vouchers in ledger order up to this one
+        // and probes each for the subject's lines, rather than reading every
+        // line the subject has.
+        for (db::Value v : std::vector<db::Value>{l.date, l.type, l.no, l.voucherId})
+            params.push_back(v);
         auto r = c.query(
-            "SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0)" + q.from +
-                " AND v.period_id = ? AND (v.voucher_date, v.voucher_type, v.voucher_no, v.id, "
-                "l.line_no, l.id) < (?, ?, ?, ?, ?, ?)",
+            "SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0) FROM acc_vouchers v "
+            "CROSS JOIN acc_voucher_lines l WHERE l.enterprise_id = v.enterprise_id AND "
+            "l.voucher_id = v.id AND v.enterprise_id = ? AND l.subject_id IN (" +
+                inList(q.params.size() - 1) +
+                ") AND v.status = 3 AND v.period_id = ? AND (v.voucher_date, v.voucher_type, "
+                "v.voucher_no, v.id, l.line_no, l.id) < (?, ?, ?, ?, ?, ?) AND (v.voucher_date, "
+                "v.voucher_type, v.voucher_no, v.id) <= (?, ?, ?, ?)",
             params);
         return Money::fromUnits(r.rows[0].getInt(0)) - Money::fromUnits(r.rows[0].getInt(1));
     };
@@ -361,6 +370,31 @@ void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, c
         run += Money::fromUnits(l.debit) - Money::fromUnits(l.credit);
         l.balance = run;
     }
+}
+
+// The subject's posted lines without joining each to its voucher: all its
+// lines (read from the subject index alone) less those of vouchers not posted,
+// which are few (drafts and vouchers under review).
+int64_t postedLineCount(db::Connection& c, const DetailQuery& q) {
+    auto subjects = inList(q.params.size() - 1);
+    auto all = c.query(
+                    "SELECT COUNT(*) FROM acc_voucher_lines WHERE enterprise_id = ? AND "
+                    "subject_id IN (" +
+                        subjects + ")",
+                    q.params)
+                   .rows[0]
+                   .getInt(0);
+    int64_t unposted = 0;
+    for (const char* status : {"v.status < 3", "v.status > 3"})
+        unposted += c.query(
+                         "SELECT COUNT(*) FROM acc_vouchers v CROSS JOIN acc_voucher_lines l "
+                         "WHERE l.enterprise_id = v.enterprise_id AND l.voucher_id = v.id "
+                         "AND v.enterprise_id = ? AND l.subject_id IN (" +
+                             subjects + ") AND " + status,
+                         q.params)
+                        .rows[0]
+                        .getInt(0);
+    return all - unposted;
 }
 
 json::object detailJson(const DetailLine& l) {
@@ -669,8 +703,13 @@ void registerRoutes(http::Router& router, App& app) {
                     auto q = detailQuery(ctx.enterpriseId, b, s, body);
                     auto params = q.params;
                     params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
-                    total =
-                        c.query("SELECT COUNT(*)" + q.from + q.filters, params).rows[0].getInt(0);
+                    if (q.filters.empty()) {
+                        total = postedLineCount(c, q);
+                    } else {
+                        total = c.query("SELECT COUNT(*)" + q.from + q.filters, params)
+                                    .rows[0]
+                                    .getInt(0);
+                    }
                     params.push_back(pg.size);
                     params.push_back(pg.offset());
                     std::vector<DetailLine> lines;
