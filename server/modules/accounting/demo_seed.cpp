@@ -246,7 +246,8 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
                                            {"1601", 25000000},
                                            {"1602", -5000000},
                                            {"4001", -200000000}};
-    initial[mainBank] += 100000000;
+    // With a funds journal the money subjects take their figures from it.
+    if (accountSubject.empty()) initial[mainBank] += 100000000;
     {
         int64_t sum = 0;
         for (const auto& [k, v] : initial) sum += v;
