@@ -121,6 +121,14 @@ describe("vouchers", () => {
       { timeout: 5000 },
     );
     await page.keyboard.press("Enter"); // empty debit -> credit
+    await page.waitForFunction(
+      () =>
+        document.activeElement
+          ?.closest("[data-cell]")
+          ?.getAttribute("data-cell") === "1-3",
+      null,
+      { timeout: 5000 },
+    );
     await page.keyboard.press("=");
     assert.equal(
       await page.locator('[data-cell="1-3"] input').inputValue(),
