@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "db/migrations_table.hpp"
 #include "testing/test_db.hpp"
 
 using namespace korvex::db;
@@ -32,11 +33,13 @@ class DatabaseTest : public ::testing::TestWithParam<Dialect> {
 };
 
 TEST_P(DatabaseTest, migrationsAreAppliedOnce) {
+    // Every embedded file once; the version is the highest number (modules
+    // number their files in blocks, so numbers have gaps).
     int v = schemaVersion(*db);
-    EXPECT_GE(v, 1);
+    EXPECT_EQ(v, migrations().back().version);
     EXPECT_EQ(migrate(*db), v);
     auto r = db->query("SELECT COUNT(*) FROM schema_migrations");
-    EXPECT_EQ(r.rows[0].getInt(0), v);
+    EXPECT_EQ(r.rows[0].getInt(0), static_cast<int64_t>(migrations().size()));
 }
 
 TEST_P(DatabaseTest, bindsValuesNeverSplicesThem) {
