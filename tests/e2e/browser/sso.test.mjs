@@ -101,6 +101,8 @@ describe("single sign-on through a stand-in provider", () => {
   test("an employee on the roster arrives in the shell", async () => {
     const page = await browser.newPage();
     await clickFeishu(page);
+    // The result page stores the tokens, then loads "/" afresh.
+    await page.waitForURL((url) => url.pathname === "/", { timeout: 20_000 });
     await page.getByTestId("shell").waitFor({ timeout: 20_000 });
     const tokens = await page.evaluate(() =>
       JSON.parse(sessionStorage.getItem("korvex_tokens") || "null"),
