@@ -50,12 +50,15 @@ SELECT :eid, per.id,
 FROM v JOIN acc_periods per ON per.enterprise_id = :eid AND per.month = (v.n % 12) + 1;
 
 -- Four lines per voucher: two debit/credit pairs of equal amounts.
-INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, summary, debit, credit)
+INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, summary, debit, credit,
+                               period_id, voucher_date, voucher_type, voucher_no, voucher_status)
 WITH RECURSIVE l(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM l WHERE k < 4),
-vs AS (SELECT id, voucher_no * 12 + period_id AS n FROM acc_vouchers WHERE enterprise_id = :eid)
+vs AS (SELECT id, voucher_no * 12 + period_id AS n, period_id, voucher_date, voucher_type, voucher_no, status
+       FROM acc_vouchers WHERE enterprise_id = :eid)
 SELECT :eid, vs.id, l.k, lf.id, '摘要' || CAST(vs.n AS TEXT),
        CASE WHEN l.k % 2 = 1 THEN (vs.n * 7919 + l.k * 104729) % 1000000 + 100 ELSE 0 END,
-       CASE WHEN l.k % 2 = 0 THEN (vs.n * 7919 + (l.k - 1) * 104729) % 1000000 + 100 ELSE 0 END
+       CASE WHEN l.k % 2 = 0 THEN (vs.n * 7919 + (l.k - 1) * 104729) % 1000000 + 100 ELSE 0 END,
+       vs.period_id, vs.voucher_date, vs.voucher_type, vs.voucher_no, vs.status
 FROM vs CROSS JOIN l
 JOIN bench_leaves lf ON lf.k = CASE
     WHEN l.k = 1 AND vs.n % 3 = 0 THEN 0
@@ -67,10 +70,12 @@ DROP TABLE bench_leaves;
 -- closing of the one before (all but December's predecessor are closed).
 -- One row per leaf and period (a leaf without movement in a period still
 -- carries its opening there).
-INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, opening, debit, credit)
-SELECT :eid, p.id, s.id, 0, COALESCE(m.debit, 0), COALESCE(m.credit, 0)
+INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, opening, debit, credit,
+                                         line_count)
+SELECT :eid, p.id, s.id, 0, COALESCE(m.debit, 0), COALESCE(m.credit, 0), COALESCE(m.n, 0)
 FROM acc_subjects s CROSS JOIN acc_periods p
-LEFT JOIN (SELECT v.period_id, l.subject_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit
+LEFT JOIN (SELECT v.period_id, l.subject_id, SUM(l.debit) AS debit, SUM(l.credit) AS credit,
+                  COUNT(*) AS n
            FROM acc_voucher_lines l JOIN acc_vouchers v ON v.id = l.voucher_id
            WHERE l.enterprise_id = :eid AND v.status = 3
            GROUP BY v.period_id, l.subject_id) m ON m.period_id = p.id AND m.subject_id = s.id
@@ -91,3 +96,14 @@ UPDATE acc_subject_period_balances SET opening = (
 WHERE enterprise_id = :eid;
 
 DROP TABLE bench_open;
+
+-- The vouchers and lines counted by period, status and type, as the server
+-- keeps them.
+DELETE FROM acc_voucher_counts WHERE enterprise_id = :eid;
+INSERT INTO acc_voucher_counts (enterprise_id, period_id, status, voucher_type, vouchers, lines)
+SELECT v.enterprise_id, v.period_id, v.status, v.voucher_type, COUNT(*), COALESCE(SUM(lc.n), 0)
+FROM acc_vouchers v
+LEFT JOIN (SELECT voucher_id, COUNT(*) AS n FROM acc_voucher_lines WHERE enterprise_id = :eid
+           GROUP BY voucher_id) lc ON lc.voucher_id = v.id
+WHERE v.enterprise_id = :eid
+GROUP BY v.enterprise_id, v.period_id, v.status, v.voucher_type;

@@ -5,9 +5,11 @@
 // random valid operations.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "common/business_date.hpp"
 #include "common/time.hpp"
@@ -139,6 +141,37 @@ class AccountingTest : public ::testing::TestWithParam<db::Dialect> {
                 if (r.getInt(1)) opening[r.getInt(0)] = r.getInt(1);
             EXPECT_EQ(opening, closing) << "period " << i;
         }
+        // Lines carry their voucher's head; the kept counts and line counts
+        // equal a recount.
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM acc_voucher_lines l JOIN acc_vouchers v ON v.id = "
+                         "l.voucher_id WHERE l.enterprise_id = 1 AND (l.period_id IS DISTINCT "
+                         "FROM v.period_id OR l.voucher_date IS DISTINCT FROM v.voucher_date OR "
+                         "l.voucher_type IS DISTINCT FROM v.voucher_type OR l.voucher_no IS "
+                         "DISTINCT FROM v.voucher_no OR l.voucher_status IS DISTINCT FROM "
+                         "v.status)"),
+                  0);
+        using Key = std::tuple<int64_t, int64_t, std::string>;
+        std::map<Key, std::pair<int64_t, int64_t>> counted, kept;
+        for (const auto& r : db.query("SELECT v.period_id, v.status, v.voucher_type, (SELECT "
+                                      "COUNT(*) FROM acc_voucher_lines l WHERE l.voucher_id = "
+                                      "v.id) FROM acc_vouchers v WHERE v.enterprise_id = 1")
+                                 .rows) {
+            auto& c = counted[{r.getInt(0), r.getInt(1), r.getString(2)}];
+            c.first += 1;
+            c.second += r.getInt(3);
+        }
+        for (const auto& r : db.query("SELECT period_id, status, voucher_type, vouchers, lines "
+                                      "FROM acc_voucher_counts WHERE enterprise_id = 1 AND "
+                                      "(vouchers <> 0 OR lines <> 0)")
+                                 .rows)
+            kept[{r.getInt(0), r.getInt(1), r.getString(2)}] = {r.getInt(3), r.getInt(4)};
+        EXPECT_EQ(kept, counted);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM acc_subject_period_balances b WHERE "
+                         "b.enterprise_id = 1 AND b.line_count <> (SELECT COUNT(*) FROM "
+                         "acc_voucher_lines l JOIN acc_vouchers v ON v.id = l.voucher_id WHERE "
+                         "l.enterprise_id = 1 AND v.status = 3 AND v.period_id = b.period_id AND "
+                         "l.subject_id = b.subject_id)"),
+                  0);
         // Leaves only, and every period's openings balance.
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM acc_subject_period_balances b JOIN acc_subjects s "
                          "ON s.id = b.subject_id WHERE b.enterprise_id = 1 AND s.is_leaf = 0"),

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <ctime>
 #include <map>
+#include <stdexcept>
+#include <tuple>
 
 #include "common/time.hpp"
 
@@ -293,47 +295,145 @@ void refreshTotals(db::Connection& c, int64_t enterpriseId, int64_t voucherId) {
         {r.rows[0].getInt(0), r.rows[0].getInt(1), nowMillis(), enterpriseId, voucherId});
 }
 
+namespace {
+
+using CountKey = std::tuple<int64_t, int64_t, std::string>;      // period, status, type
+using Counts = std::map<CountKey, std::pair<int64_t, int64_t>>;  // vouchers, lines
+
+void upsertCounts(db::Connection& c, int64_t enterpriseId, const Counts& counts, int sign) {
+    std::vector<std::pair<CountKey, std::pair<int64_t, int64_t>>> items(counts.begin(),
+                                                                        counts.end());
+    for (size_t i = 0; i < items.size(); i += 200) {
+        size_t n = std::min<size_t>(200, items.size() - i);
+        std::string sql =
+            "INSERT INTO acc_voucher_counts (enterprise_id, period_id, status, voucher_type, "
+            "vouchers, lines) VALUES ";
+        std::vector<db::Value> params;
+        for (size_t k = 0; k < n; ++k) {
+            const auto& [key, val] = items[i + k];
+            sql += k ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
+            params.insert(params.end(), {enterpriseId, std::get<0>(key), std::get<1>(key),
+                                         std::get<2>(key), sign * val.first, sign * val.second});
+        }
+        sql +=
+            " ON CONFLICT (enterprise_id, period_id, status, voucher_type) DO UPDATE SET "
+            "vouchers = acc_voucher_counts.vouchers + excluded.vouchers, lines = "
+            "acc_voucher_counts.lines + excluded.lines";
+        c.exec(sql, params);
+    }
+}
+
+void adjustCounts(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
+                  int sign) {
+    Counts counts;
+    for (size_t i = 0; i < ids.size(); i += 500) {
+        size_t n = std::min<size_t>(500, ids.size() - i);
+        std::vector<db::Value> params{enterpriseId};
+        for (size_t k = 0; k < n; ++k) params.push_back(ids[i + k]);
+        for (const auto& r :
+             c.query("SELECT v.period_id, v.status, v.voucher_type, (SELECT COUNT(*) FROM "
+                     "acc_voucher_lines l WHERE l.enterprise_id = v.enterprise_id AND "
+                     "l.voucher_id = v.id) FROM acc_vouchers v WHERE v.enterprise_id = ? AND "
+                     "v.id IN " +
+                         placeholders(n),
+                     params)
+                 .rows) {
+            auto& cnt = counts[{r.getInt(0), r.getInt(1), r.getString(2)}];
+            cnt.first += 1;
+            cnt.second += r.getInt(3);
+        }
+    }
+    upsertCounts(c, enterpriseId, counts, sign);
+}
+
+}  // namespace
+
+void beforeVoucherChange(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids) {
+    adjustCounts(c, enterpriseId, ids, -1);
+}
+
+void afterVoucherChange(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids) {
+    for (size_t i = 0; i < ids.size(); i += 500) {
+        size_t n = std::min<size_t>(500, ids.size() - i);
+        std::vector<db::Value> params{enterpriseId};
+        for (size_t k = 0; k < n; ++k) params.push_back(ids[i + k]);
+        c.exec(
+            "UPDATE acc_voucher_lines SET (period_id, voucher_date, voucher_type, voucher_no, "
+            "voucher_status) = (SELECT v.period_id, v.voucher_date, v.voucher_type, "
+            "v.voucher_no, v.status FROM acc_vouchers v WHERE v.enterprise_id = "
+            "acc_voucher_lines.enterprise_id AND v.id = acc_voucher_lines.voucher_id) WHERE "
+            "enterprise_id = ? AND voucher_id IN " +
+                placeholders(n),
+            params);
+    }
+    adjustCounts(c, enterpriseId, ids, +1);
+}
+
+void recountVouchers(db::Connection& c, int64_t enterpriseId) {
+    Counts counts;
+    for (const auto& r : c.query("SELECT period_id, status, voucher_type, COUNT(*) FROM "
+                                 "acc_vouchers WHERE enterprise_id = ? GROUP BY period_id, "
+                                 "status, voucher_type",
+                                 {enterpriseId})
+                             .rows)
+        counts[{r.getInt(0), r.getInt(1), r.getString(2)}].first = r.getInt(3);
+    for (const auto& r : c.query("SELECT period_id, voucher_status, voucher_type, COUNT(*) FROM "
+                                 "acc_voucher_lines WHERE enterprise_id = ? GROUP BY period_id, "
+                                 "voucher_status, voucher_type",
+                                 {enterpriseId})
+                             .rows) {
+        if (r.isNull(0) || r.isNull(1) || r.isNull(2))
+            throw std::runtime_error("voucher lines without their voucher's copy");
+        counts[{r.getInt(0), r.getInt(1), r.getString(2)}].second = r.getInt(3);
+    }
+    c.exec("DELETE FROM acc_voucher_counts WHERE enterprise_id = ?", {enterpriseId});
+    upsertCounts(c, enterpriseId, counts, +1);
+}
+
 void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
                      int sign) {
-    // (period, subject) -> (debit, credit)
-    std::map<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>> sums;
+    // (period, subject) -> (debit, credit, lines)
+    std::map<std::pair<int64_t, int64_t>, std::tuple<int64_t, int64_t, int64_t>> sums;
     const size_t chunk = 500;
     for (size_t i = 0; i < ids.size(); i += chunk) {
         size_t n = std::min(chunk, ids.size() - i);
         std::vector<db::Value> params{enterpriseId};
         for (size_t k = 0; k < n; ++k) params.push_back(ids[i + k]);
         auto r = c.query(
-            "SELECT v.period_id, l.subject_id, SUM(l.debit), SUM(l.credit) FROM acc_voucher_lines "
-            "l JOIN acc_vouchers v ON v.id = l.voucher_id AND v.enterprise_id = l.enterprise_id "
-            "WHERE l.enterprise_id = ? AND l.voucher_id IN " +
+            "SELECT v.period_id, l.subject_id, SUM(l.debit), SUM(l.credit), COUNT(*) FROM "
+            "acc_voucher_lines l JOIN acc_vouchers v ON v.id = l.voucher_id AND v.enterprise_id "
+            "= l.enterprise_id WHERE l.enterprise_id = ? AND l.voucher_id IN " +
                 placeholders(n) + " GROUP BY v.period_id, l.subject_id",
             params);
         for (const auto& row : r.rows) {
             if (row.isNull(1)) throw HttpError(409, "凭证存在未选择科目的分录，不能过账");
             auto& s = sums[{row.getInt(0), row.getInt(1)}];
-            s.first += row.getInt(2);
-            s.second += row.getInt(3);
+            std::get<0>(s) += row.getInt(2);
+            std::get<1>(s) += row.getInt(3);
+            std::get<2>(s) += row.getInt(4);
         }
     }
-    std::vector<std::pair<std::pair<int64_t, int64_t>, std::pair<int64_t, int64_t>>> items(
-        sums.begin(), sums.end());
+    std::vector<std::pair<std::pair<int64_t, int64_t>, std::tuple<int64_t, int64_t, int64_t>>>
+        items(sums.begin(), sums.end());
     const size_t upsertChunk = 200;
     for (size_t i = 0; i < items.size(); i += upsertChunk) {
         size_t n = std::min(upsertChunk, items.size() - i);
         std::string sql =
             "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
-            "opening, debit, credit) VALUES ";
+            "opening, debit, credit, line_count) VALUES ";
         std::vector<db::Value> params;
         for (size_t k = 0; k < n; ++k) {
             const auto& [key, val] = items[i + k];
-            sql += k ? ", (?, ?, ?, 0, ?, ?)" : "(?, ?, ?, 0, ?, ?)";
-            params.insert(params.end(), {enterpriseId, key.first, key.second, sign * val.first,
-                                         sign * val.second});
+            sql += k ? ", (?, ?, ?, 0, ?, ?, ?)" : "(?, ?, ?, 0, ?, ?, ?)";
+            params.insert(params.end(),
+                          {enterpriseId, key.first, key.second, sign * std::get<0>(val),
+                           sign * std::get<1>(val), sign * std::get<2>(val)});
         }
         sql +=
             " ON CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET debit = "
             "acc_subject_period_balances.debit + excluded.debit, credit = "
-            "acc_subject_period_balances.credit + excluded.credit";
+            "acc_subject_period_balances.credit + excluded.credit, line_count = "
+            "acc_subject_period_balances.line_count + excluded.line_count";
         c.exec(sql, params);
     }
 }

@@ -106,8 +106,19 @@ void auditMany(db::Connection& c, int64_t enterpriseId, const std::vector<Vouche
 // Recomputes a voucher's debit and credit totals from its lines.
 void refreshTotals(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 
+// Every write to vouchers or their lines goes between these two, in the same
+// transaction: `beforeVoucherChange` takes the vouchers out of the kept
+// counts (by period, status and type); `afterVoucherChange` copies each
+// voucher's period, date, type, number and status onto its lines and counts
+// the vouchers again. A new voucher needs only the second, a deleted one only
+// the first.
+void beforeVoucherChange(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids);
+void afterVoucherChange(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids);
+// Counts every voucher of the enterprise afresh (after a bulk load).
+void recountVouchers(db::Connection& c, int64_t enterpriseId);
+
 // Adds (sign +1) or removes (sign -1) the lines of the vouchers to/from the
-// per-period subject balances, in batched upserts.
+// per-period subject balances (amounts and line counts), in batched upserts.
 void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
                      int sign);
 

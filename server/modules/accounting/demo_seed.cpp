@@ -413,6 +413,7 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
 
     // ---- Write vouchers, lines, audit rows; sum the posted figures.
     std::map<std::pair<size_t, int64_t>, std::pair<int64_t, int64_t>> moves;
+    std::map<std::pair<size_t, int64_t>, int64_t> postedLines;
     std::map<std::pair<size_t, std::string>, int64_t> numbers;
     std::vector<db::Value> lineParams, auditParams;
     size_t pendingLines = 0, pendingAudit = 0;
@@ -420,9 +421,11 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         if (!pendingLines) return;
         std::string sql =
             "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, "
-            "summary, debit, credit, aux_item_id) VALUES ";
+            "summary, debit, credit, aux_item_id, period_id, voucher_date, voucher_type, "
+            "voucher_no, voucher_status) VALUES ";
         for (size_t i = 0; i < pendingLines; ++i)
-            sql += i ? ", (?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?)";
+            sql += i ? ", (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                     : "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
         c.exec(sql, lineParams);
         lineParams.clear();
         pendingLines = 0;
@@ -480,13 +483,16 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         int64_t lineNo = 0;
         for (const auto& l : v.lines) {
             int64_t sid = subjectId.at(l.code);
-            lineParams.insert(lineParams.end(), {ent, id, ++lineNo, sid, l.summary, l.debit,
-                                                 l.credit, l.aux ? db::Value(*l.aux) : db::null()});
+            lineParams.insert(lineParams.end(),
+                              {ent, id, ++lineNo, sid, l.summary, l.debit, l.credit,
+                               l.aux ? db::Value(*l.aux) : db::null(), periodIds[size_t(idx)],
+                               v.date.toString(), v.type, no, int64_t(v.status)});
             ++pendingLines;
             if (v.status == kPosted) {
                 auto& mv = moves[{size_t(idx), sid}];
                 mv.first += l.debit;
                 mv.second += l.credit;
+                ++postedLines[{size_t(idx), sid}];
             }
         }
         auditParams.insert(auditParams.end(),
@@ -511,8 +517,9 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         if (!rows) return;
         std::string sql =
             "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
-            "opening, debit, credit) VALUES ";
-        for (size_t i = 0; i < rows; ++i) sql += i ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
+            "opening, debit, credit, line_count) VALUES ";
+        for (size_t i = 0; i < rows; ++i)
+            sql += i ? ", (?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?)";
         c.exec(sql, params);
         params.clear();
         rows = 0;
@@ -527,7 +534,9 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         }
         for (const auto& [s, f] : figures) {
             if (f.opening == 0 && f.debit == 0 && f.credit == 0) continue;
-            params.insert(params.end(), {ent, periodIds[i], s, f.opening, f.debit, f.credit});
+            auto count = postedLines.find({i, s});
+            params.insert(params.end(), {ent, periodIds[i], s, f.opening, f.debit, f.credit,
+                                         count == postedLines.end() ? int64_t(0) : count->second});
             if (++rows >= 150) flush();
         }
         // Openings exist for the period after a closed one (and the first).
@@ -537,6 +546,7 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
             opening.clear();
     }
     flush();
+    recountVouchers(c, ent);
 }
 
 }  // namespace korvex::accounting

@@ -161,6 +161,7 @@ VoucherHead editableVoucher(db::Connection& c, int64_t ent, int64_t voucherId) {
     auto p = periodById(c, ent, v.periodId);
     if (p && p->status == "closed")
         throw HttpError(409, "会计期间 " + p->code + " 已结账，不能修改凭证分录");
+    beforeVoucherChange(c, ent, {v.id});  // settle() counts it again
     return v;
 }
 
@@ -181,9 +182,7 @@ void checkEntry(db::Connection& c, int64_t ent, const EntryInput& in, bool redIn
     }
 }
 
-// After a line change: totals again, and a pending voucher that no longer
-// balances goes back to draft. Returns the voucher's status.
-int settle(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId) {
+int settleStatus(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId) {
     refreshTotals(c, ent, v.id);
     if (v.status != kPending) return v.status;
     std::vector<LineFacts> lines;
@@ -200,6 +199,14 @@ int settle(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId)
     return kDraft;
 }
 
+// After a line change: totals again, and a pending voucher that no longer
+// balances goes back to draft. Returns the voucher's status.
+int settle(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId) {
+    int status = settleStatus(c, ent, v, userId);
+    afterVoucherChange(c, ent, {v.id});
+    return status;
+}
+
 }  // namespace
 
 void registerEntryRoutes(http::Router& router, App& app) {
@@ -210,7 +217,12 @@ void registerEntryRoutes(http::Router& router, App& app) {
         json::array rows;
         int64_t total = 0;
         app.db.withConnection([&](db::Connection& c) {
-            total = c.query("SELECT COUNT(*) FROM acc_voucher_lines l" + f.where, f.params)
+            // Unfiltered, the total is kept with the vouchers.
+            total = c.query(f.params.size() == 1
+                                ? std::string("SELECT COALESCE(SUM(lines), 0) FROM "
+                                              "acc_voucher_counts WHERE enterprise_id = ?")
+                                : "SELECT COUNT(*) FROM acc_voucher_lines l" + f.where,
+                            f.params)
                         .rows[0]
                         .getInt(0);
             std::string sql = std::string(kSelect) + f.where + " ORDER BY l.id DESC";

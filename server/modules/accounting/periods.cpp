@@ -220,17 +220,17 @@ void reopenPeriod(db::Connection& c, int64_t ent, const std::string& code,
     if (latest.rows[0].getString(0) != code)
         throw HttpError(409, "只能反结账最近一个已结账的期间 " + latest.rows[0].getString(0));
     c.exec(
-        "UPDATE acc_subject_period_balances SET debit = 0, credit = 0 WHERE enterprise_id = ? "
-        "AND period_id = ?",
+        "UPDATE acc_subject_period_balances SET debit = 0, credit = 0, line_count = 0 WHERE "
+        "enterprise_id = ? AND period_id = ?",
         {ent, p.id});
     c.exec(
         "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, opening, "
-        "debit, credit) SELECT v.enterprise_id, v.period_id, l.subject_id, 0, SUM(l.debit), "
-        "SUM(l.credit) FROM acc_voucher_lines l JOIN acc_vouchers v ON v.id = l.voucher_id AND "
-        "v.enterprise_id = l.enterprise_id WHERE v.enterprise_id = ? AND v.period_id = ? AND "
-        "v.status = 3 GROUP BY v.enterprise_id, v.period_id, l.subject_id ON CONFLICT "
-        "(enterprise_id, period_id, subject_id) DO UPDATE SET debit = excluded.debit, credit = "
-        "excluded.credit",
+        "debit, credit, line_count) SELECT v.enterprise_id, v.period_id, l.subject_id, 0, "
+        "SUM(l.debit), SUM(l.credit), COUNT(*) FROM acc_voucher_lines l JOIN acc_vouchers v ON "
+        "v.id = l.voucher_id AND v.enterprise_id = l.enterprise_id WHERE v.enterprise_id = ? AND "
+        "v.period_id = ? AND v.status = 3 GROUP BY v.enterprise_id, v.period_id, l.subject_id ON "
+        "CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET debit = excluded.debit, "
+        "credit = excluded.credit, line_count = excluded.line_count",
         {ent, p.id});
     int64_t now = nowMillis();
     c.exec(

@@ -202,6 +202,7 @@ Saved saveVoucher(App& app, const RequestContext& ctx, const VoucherInput& in,
                     no = nextNumber(c, ent, period.id, in.type);
                 int64_t debit = 0, credit = 0;
                 for (const auto& l : in.lines) debit += l.debit, credit += l.credit;
+                if (old) beforeVoucherChange(c, ent, {old->id});
                 int64_t now = nowMillis();
                 try {
                     if (!old) {
@@ -274,6 +275,7 @@ Saved saveVoucher(App& app, const RequestContext& ctx, const VoucherInput& in,
                         }
                     }
                 }
+                afterVoucherChange(c, ent, {saved.id});
                 if (!old) {
                     audit(c, ent, saved.id, "create", std::nullopt, in.status, ctx.userId,
                           in.type + "-" + std::to_string(no));
@@ -445,6 +447,7 @@ void transition(db::Connection& c, const RequestContext& ctx, const std::vector<
     }
     if (!problems.empty()) throw HttpError(409, problems);
 
+    beforeVoucherChange(c, ent, ids);
     if (action == VoucherAction::Post) applyToBalances(c, ent, ids, +1);
     if (action == VoucherAction::Unpost) applyToBalances(c, ent, ids, -1);
 
@@ -484,7 +487,47 @@ void transition(db::Connection& c, const RequestContext& ctx, const std::vector<
                    ", updated_at = ? WHERE enterprise_id = ? AND id IN " + placeholders(n),
                params);
     }
+    afterVoucherChange(c, ent, ids);
     auditMany(c, ent, vouchers, actionName(action), to, ctx.userId);
+}
+
+// The list's total from the kept counts when its filters are only status,
+// type and a range of whole periods; nullopt when the rows must be counted.
+std::optional<int64_t> keptVoucherCount(db::Connection& c, int64_t ent,
+                                        std::optional<int64_t> status,
+                                        const std::optional<std::string>& type,
+                                        const std::optional<std::string>& from,
+                                        const std::optional<std::string>& to) {
+    std::string sql =
+        "SELECT COALESCE(SUM(vouchers), 0) FROM acc_voucher_counts WHERE enterprise_id = ?";
+    std::vector<db::Value> params{ent};
+    if (status) {
+        sql += " AND status = ?";
+        params.push_back(*status);
+    }
+    if (type) {
+        sql += " AND voucher_type = ?";
+        params.push_back(*type);
+    }
+    if (from || to) {
+        // A voucher's date lies in its period: periods wholly inside the
+        // range count whole, those outside not at all; one the range cuts
+        // through has to be counted row by row.
+        std::vector<db::Value> inside;
+        for (const auto& r :
+             c.query("SELECT id, start_date, end_date FROM acc_periods WHERE enterprise_id = ?",
+                     {ent})
+                 .rows) {
+            std::string start = r.getString(1), end = r.getString(2);
+            if ((to && start >= *to) || (from && end < *from)) continue;
+            if ((from && start < *from) || (to && end >= *to)) return std::nullopt;
+            inside.push_back(r.getInt(0));
+        }
+        if (inside.empty()) return 0;
+        sql += " AND period_id IN " + placeholders(inside.size());
+        params.insert(params.end(), inside.begin(), inside.end());
+    }
+    return c.query(sql, params).rows[0].getInt(0);
 }
 
 }  // namespace
@@ -496,61 +539,91 @@ void registerVoucherRoutes(http::Router& router, App& app) {
         auto paging = readPaging(req, 10);
         std::string where = " WHERE v.enterprise_id = ?";
         std::vector<db::Value> params{ent};
-        if (auto no = queryText(req, "voucherNo")) {
-            auto n = parseVoucherNo(*no);
+        auto voucherNo = queryText(req, "voucherNo");
+        if (voucherNo) {
+            auto n = parseVoucherNo(*voucherNo);
             if (!n) throw HttpError(400, "凭证号必须是整数");
             where += " AND v.voucher_no = ?";
             params.push_back(*n);
         }
-        if (auto t = queryText(req, "voucherType")) {
+        auto type = queryText(req, "voucherType");
+        if (type) {
             where += " AND v.voucher_type = ?";
-            params.push_back(*t);
+            params.push_back(*type);
         }
-        if (auto st = queryInt(req, "voucherStatus")) {
+        auto status = queryInt(req, "voucherStatus");
+        if (status) {
             where += " AND v.status = ?";
-            params.push_back(*st);
+            params.push_back(*status);
         }
-        if (auto from = monthBound(queryText(req, "voucherDateStart"), false, "voucherDateStart")) {
+        auto from = monthBound(queryText(req, "voucherDateStart"), false, "voucherDateStart");
+        auto to = monthBound(queryText(req, "voucherDateEnd"), true, "voucherDateEnd");
+        if (from) {
             where += " AND v.voucher_date >= ?";
             params.push_back(*from);
         }
-        if (auto to = monthBound(queryText(req, "voucherDateEnd"), true, "voucherDateEnd")) {
+        if (to) {
             where += " AND v.voucher_date < ?";
             params.push_back(*to);
         }
-        if (auto prep = queryText(req, "preparerBy")) {
+        auto preparer = queryText(req, "preparerBy");
+        if (preparer) {
             where +=
                 " AND v.preparer_id IN (SELECT id FROM users WHERE display_name LIKE ? ESCAPE '\\' "
                 "OR username LIKE ? ESCAPE '\\')";
-            params.push_back(likeContains(*prep));
-            params.push_back(likeContains(*prep));
+            params.push_back(likeContains(*preparer));
+            params.push_back(likeContains(*preparer));
         }
         auto subjectId = queryText(req, "subjectId");
         auto summary = queryText(req, "summary");
-        if (subjectId || summary) {
-            // A parent subject finds the lines of its descendants too.
-            std::string lw = " AND l.enterprise_id = v.enterprise_id";
-            if (subjectId) {
-                int64_t sid = idOf(*subjectId, "会计科目不存在");
-                lw +=
-                    " AND l.subject_id IN (SELECT d.id FROM acc_subjects d JOIN acc_subjects a ON "
-                    "a.enterprise_id = d.enterprise_id AND d.code LIKE a.code || '%' WHERE "
-                    "a.enterprise_id = ? AND a.id = ?)";
-                params.push_back(ent);
-                params.push_back(sid);
-            }
-            if (summary) {
-                lw += " AND l.summary LIKE ? ESCAPE '\\'";
-                params.push_back(likeContains(*summary));
-            }
-            where += " AND EXISTS (SELECT 1 FROM acc_voucher_lines l WHERE l.voucher_id = v.id" +
-                     lw + ")";
-        }
         json::array rows;
         int64_t total = 0;
         app.db.withConnection([&](db::Connection& c) {
-            total =
-                c.query("SELECT COUNT(*) FROM acc_vouchers v" + where, params).rows[0].getInt(0);
+            if (subjectId) {
+                // A parent subject finds the lines of its descendants too. The
+                // lines carry their voucher's date, so the subject index gives
+                // the month's vouchers directly.
+                int64_t sid = idOf(*subjectId, "会计科目不存在");
+                std::vector<db::Value> subjects;
+                for (const auto& r : c.query("SELECT d.id FROM acc_subjects d JOIN acc_subjects a "
+                                             "ON a.enterprise_id = d.enterprise_id AND d.code LIKE "
+                                             "a.code || '%' WHERE a.enterprise_id = ? AND a.id = ?",
+                                             {ent, sid})
+                                         .rows)
+                    subjects.push_back(r.getInt(0));
+                if (subjects.empty()) return;  // no such subject: no voucher has it
+                where +=
+                    " AND v.id IN (SELECT l.voucher_id FROM acc_voucher_lines l WHERE "
+                    "l.enterprise_id = ? AND l.subject_id IN " +
+                    placeholders(subjects.size());
+                params.push_back(ent);
+                params.insert(params.end(), subjects.begin(), subjects.end());
+                if (from) {
+                    where += " AND l.voucher_date >= ?";
+                    params.push_back(*from);
+                }
+                if (to) {
+                    where += " AND l.voucher_date < ?";
+                    params.push_back(*to);
+                }
+                if (summary) {
+                    where += " AND l.summary LIKE ? ESCAPE '\\'";
+                    params.push_back(likeContains(*summary));
+                }
+                where += ")";
+            } else if (summary) {
+                where +=
+                    " AND EXISTS (SELECT 1 FROM acc_voucher_lines l WHERE l.voucher_id = v.id AND "
+                    "l.enterprise_id = v.enterprise_id AND l.summary LIKE ? ESCAPE '\\')";
+                params.push_back(likeContains(*summary));
+            }
+            std::optional<int64_t> kept;
+            if (!voucherNo && !preparer && !subjectId && !summary)
+                kept = keptVoucherCount(c, ent, status, type, from, to);
+            total = kept ? *kept
+                         : c.query("SELECT COUNT(*) FROM acc_vouchers v" + where, params)
+                               .rows[0]
+                               .getInt(0);
             std::string sql =
                 std::string(kHeadSelect) + where + " ORDER BY v.voucher_date DESC, v.id DESC";
             auto listParams = params;
@@ -698,6 +771,7 @@ void registerVoucherRoutes(http::Router& router, App& app) {
                 {ent, period.id, date.toString(), orig.type, no, summary, debit, credit, ctx.userId,
                  now, now, id, summary});
             insertLines(c, ent, saved.id, red);
+            afterVoucherChange(c, ent, {saved.id});
             audit(c, ent, saved.id, "create", std::nullopt, kPending, ctx.userId,
                   "红字冲销 " + orig.label());
             audit(c, ent, id, "reverse", orig.status, orig.status, ctx.userId,
@@ -759,6 +833,7 @@ void registerVoucherRoutes(http::Router& router, App& app) {
             auto p = periodById(c, ent, v.periodId);
             if (p && p->status == "closed")
                 throw HttpError(409, "会计期间 " + p->code + " 已结账，不能删除凭证");
+            beforeVoucherChange(c, ent, {id});
             c.exec("DELETE FROM acc_voucher_lines WHERE enterprise_id = ? AND voucher_id = ?",
                    {ent, id});
             c.exec("DELETE FROM acc_vouchers WHERE enterprise_id = ? AND id = ?", {ent, id});

@@ -106,9 +106,11 @@ void writeBalances(db::Connection& c, const Fixture& f, const std::vector<std::s
     for (size_t i = 0; i < periodOrder.size(); ++i) {
         const auto& p = periodOrder[i];
         std::map<std::string, std::pair<int64_t, int64_t>> mv;
+        std::map<std::string, int64_t> lineCount;
         for (const auto& v : journal)
             if (v.period == p && v.status == 3)
                 for (const auto& l : v.lines) {
+                    ++lineCount[l.subject];
                     mv[l.subject].first += l.debit;
                     mv[l.subject].second += l.credit;
                 }
@@ -120,11 +122,12 @@ void writeBalances(db::Connection& c, const Fixture& f, const std::vector<std::s
             int64_t o = carried.count(s) ? carried[s] : 0;
             auto m = mv[s];
             closing[s] = o + m.first - m.second;
-            if (o == 0 && m.first == 0 && m.second == 0) continue;
+            if (o == 0 && m.first == 0 && m.second == 0 && !lineCount[s]) continue;
             c.exec(
                 "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
-                "opening, debit, credit) VALUES (?, ?, ?, ?, ?, ?)",
-                {f.enterpriseId, f.periods.at(p), f.subjects.at(s), o, m.first, m.second});
+                "opening, debit, credit, line_count) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {f.enterpriseId, f.periods.at(p), f.subjects.at(s), o, m.first, m.second,
+                 lineCount[s]});
         }
         carried.clear();
         if (closed.count(p))
@@ -187,9 +190,11 @@ Fixture writeFixture(TestServer& server, const std::string& company,
             for (const auto& l : v.lines)
                 c.exec(
                     "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, "
-                    "subject_id, summary, debit, credit) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    "subject_id, summary, debit, credit, period_id, voucher_date, voucher_type, "
+                    "voucher_no, voucher_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '记', ?, ?)",
                     {f.enterpriseId, vid, ++n, f.subjects.at(l.subject), std::string(v.summary),
-                     l.debit, l.credit});
+                     l.debit, l.credit, f.periods.at(v.period), std::string(v.date), int64_t(v.no),
+                     int64_t(v.status)});
         }
         writeBalances(c, f, {"202501", "202502", "202503"}, {"202501"}, initial, journal);
     });

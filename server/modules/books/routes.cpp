@@ -229,11 +229,15 @@ json::object generalJson(const Books& b, const GeneralLine& l) {
 }
 
 // ---- Subsidiary ledger ------------------------------------------------------
+//
+// A subject's posted lines in ledger order (voucher date, type and number,
+// then line) come from the lines alone: each line carries its voucher's
+// status, period, date, type and number, and one index keeps every subject's
+// posted lines in that order with their amounts.
 
 struct DetailQuery {
-    std::string from;  // joins and the enterprise / subject / posted conditions
-    std::vector<db::Value> params;
-    std::string filters;  // the page's own filters
+    std::vector<int64_t> subjects;  // the subject and its descendants
+    std::string filters;            // the page's own filters, on l
     std::vector<db::Value> filterParams;
 };
 
@@ -243,21 +247,33 @@ std::string inList(size_t n) {
     return s;
 }
 
-const char* kDetailOrder =
-    " ORDER BY v.voucher_date, v.voucher_type, v.voucher_no, v.id, l.line_no, l.id";
+const char* kDetailKey =
+    "l.voucher_date, l.voucher_type, l.voucher_no, l.voucher_id, l.line_no, l.id";
+
+const char* kDetailColumns =
+    "SELECT l.id, l.voucher_id, l.period_id, l.voucher_date, l.voucher_type, l.voucher_no, "
+    "l.line_no, l.summary, l.debit, l.credit";
+
+// " FROM ... WHERE" for the posted lines of n subjects; its parameters are the
+// enterprise and then the subjects.
+std::string postedLinesOf(size_t n) {
+    return std::string(
+               " FROM acc_voucher_lines l WHERE l.enterprise_id = ? AND "
+               "l.voucher_status = 3 AND l.subject_id ") +
+           (n == 1 ? "= ?" : "IN (" + inList(n) + ")");
+}
+
+std::vector<db::Value> subjectParams(int64_t eid, const std::vector<int64_t>& subjects) {
+    std::vector<db::Value> params{eid};
+    for (int64_t s : subjects) params.push_back(s);
+    return params;
+}
 
 DetailQuery detailQuery(int64_t eid, const Books& b, size_t subject, const json::object& body) {
     DetailQuery q;
-    auto tree = b.subtree(subject);
-    q.from =
-        " FROM acc_voucher_lines l JOIN acc_vouchers v ON v.id = l.voucher_id AND "
-        "v.enterprise_id = l.enterprise_id WHERE l.enterprise_id = ? AND v.status = 3 AND "
-        "l.subject_id IN (" +
-        inList(tree.size()) + ")";
-    q.params.push_back(eid);
-    for (size_t s : tree) q.params.push_back(b.subjects()[s].id);
+    for (size_t s : b.subtree(subject)) q.subjects.push_back(b.subjects()[s].id);
     if (auto d = text(body, "voucherDate")) {
-        q.filters += " AND v.voucher_date = ?";
+        q.filters += " AND l.voucher_date = ?";
         q.filterParams.push_back(dateField(*d, "凭证日期").toString());
     }
     if (auto no = text(body, "voucherNo")) {
@@ -277,10 +293,10 @@ DetailQuery detailQuery(int64_t eid, const Books& b, size_t subject, const json:
             !std::all_of(digits.begin(), digits.end(),
                          [](char ch) { return ch >= '0' && ch <= '9'; }))
             throw HttpError(400, "凭证编号应为数字，或凭证字加数字（如 记-12）");
-        q.filters += " AND v.voucher_no = ?";
+        q.filters += " AND l.voucher_no = ?";
         q.filterParams.push_back(int64_t(std::stoll(digits)));
         if (!type.empty()) {
-            q.filters += " AND v.voucher_type = ?";
+            q.filters += " AND l.voucher_type = ?";
             q.filterParams.push_back(type);
         }
     }
@@ -296,7 +312,10 @@ DetailQuery detailQuery(int64_t eid, const Books& b, size_t subject, const json:
     }
     if (auto t = text(body, "createdTime")) {
         auto d = dateField(*t, "创建时间");
-        q.filters += " AND v.created_at >= ? AND v.created_at < ?";
+        q.filters +=
+            " AND l.voucher_id IN (SELECT id FROM acc_vouchers WHERE enterprise_id = ? AND "
+            "created_at >= ? AND created_at < ?)";
+        q.filterParams.push_back(eid);
         q.filterParams.push_back(localMidnight(d));
         q.filterParams.push_back(localMidnight(d.plusDays(1)));
     }
@@ -308,18 +327,89 @@ struct DetailLine {
     std::string date, type;
     int64_t no, lineNo;
     std::string summary;
-    int64_t debit, credit, createdAt;
+    int64_t debit, credit;
+    int64_t createdAt = 0;
     Money balance;  // running, debit sense
 };
 
 DetailLine detailRow(const db::Row& r) {
-    return {r.getInt(0), r.getInt(1),    r.getInt(2), r.getString(3), r.getString(4), r.getInt(5),
-            r.getInt(6), r.getString(7), r.getInt(8), r.getInt(9),    r.getInt(10),   Money()};
+    return {r.getInt(0),    r.getInt(1), r.getInt(2), r.getString(3),
+            r.getString(4), r.getInt(5), r.getInt(6), r.getString(7),
+            r.getInt(8),    r.getInt(9), 0,           Money()};
 }
 
-const char* kDetailColumns =
-    "SELECT l.id, v.id, v.period_id, v.voucher_date, v.voucher_type, v.voucher_no, l.line_no, "
-    "l.summary, l.debit, l.credit, v.created_at";
+// Every line of the ledger (the export).
+std::vector<DetailLine> allDetailLines(db::Connection& c, int64_t eid, const DetailQuery& q) {
+    auto params = subjectParams(eid, q.subjects);
+    params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
+    std::vector<DetailLine> lines;
+    for (const auto& r : c.query(kDetailColumns + postedLinesOf(q.subjects.size()) + q.filters +
+                                     " ORDER BY " + kDetailKey,
+                                 params)
+                             .rows)
+        lines.push_back(detailRow(r));
+    return lines;
+}
+
+// One page of the ledger. Each subject's lines come in order from the index;
+// a parent's ledger merges the first offset + size lines of each descendant.
+std::vector<DetailLine> detailPage(db::Connection& c, int64_t eid, const DetailQuery& q,
+                                   int64_t size, int64_t offset) {
+    std::string sql;
+    std::vector<db::Value> params;
+    std::string one = kDetailColumns + postedLinesOf(1) + q.filters + " ORDER BY " + kDetailKey;
+    if (q.subjects.size() == 1) {
+        sql = one;
+        params = subjectParams(eid, q.subjects);
+        params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
+    } else {
+        for (size_t i = 0; i < q.subjects.size(); ++i) {
+            if (i) sql += " UNION ALL ";
+            sql += "SELECT * FROM (" + one + " LIMIT ?) AS s" + std::to_string(i);
+            params.insert(params.end(), {eid, q.subjects[i]});
+            params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
+            params.push_back(offset + size);
+        }
+        sql += " ORDER BY 4, 5, 6, 2, 7, 1";
+    }
+    sql += " LIMIT ? OFFSET ?";
+    params.push_back(size);
+    params.push_back(offset);
+    std::vector<DetailLine> lines;
+    for (const auto& r : c.query(sql, params).rows) lines.push_back(detailRow(r));
+    if (!lines.empty()) {
+        std::vector<db::Value> ids{eid};
+        for (const auto& l : lines) ids.push_back(l.voucherId);
+        std::map<int64_t, int64_t> created;
+        for (const auto& r :
+             c.query("SELECT id, created_at FROM acc_vouchers WHERE enterprise_id = ? AND id IN (" +
+                         inList(ids.size() - 1) + ")",
+                     ids)
+                 .rows)
+            created[r.getInt(0)] = r.getInt(1);
+        for (auto& l : lines) l.createdAt = created[l.voucherId];
+    }
+    return lines;
+}
+
+// The number of lines in the ledger: kept with the period balances when no
+// filter applies.
+int64_t detailCount(db::Connection& c, int64_t eid, const DetailQuery& q) {
+    auto params = subjectParams(eid, q.subjects);
+    if (q.filters.empty())
+        return c
+            .query(
+                "SELECT COALESCE(SUM(line_count), 0) FROM acc_subject_period_balances WHERE "
+                "enterprise_id = ? AND subject_id IN (" +
+                    inList(q.subjects.size()) + ")",
+                params)
+            .rows[0]
+            .getInt(0);
+    params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
+    return c.query("SELECT COUNT(*)" + postedLinesOf(q.subjects.size()) + q.filters, params)
+        .rows[0]
+        .getInt(0);
+}
 
 // Fills the running balance of each line: the opening of its period plus every
 // posted line of the subject in that period before it. Lines that follow each
@@ -334,25 +424,19 @@ void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, c
             hi = std::max(hi, *p);
         }
     if (lo <= hi) loadRows(c, eid, b, b.anchorOf(lo), hi);
+    // A voucher's date lies in its period, so the period's lines before this
+    // one are an index range from the period's first day up to the line.
     auto before = [&](const DetailLine& l) {
-        auto params = q.params;
-        for (db::Value v : std::vector<db::Value>{l.periodId, l.date, l.type, l.no, l.voucherId,
-                                                  l.lineNo, l.lineId})
+        auto p = b.periodIndexById(l.periodId);
+        if (!p) return Money();
+        auto params = subjectParams(eid, q.subjects);
+        for (db::Value v : std::vector<db::Value>{b.periods()[*p].startDate, l.date, l.type, l.no,
+                                                  l.voucherId, l.lineNo, l.lineId})
             params.push_back(v);
-        // Walks the period's posted vouchers in ledger order up to this one
-        // and probes each for the subject's lines, rather than reading every
-        // line the subject has.
-        for (db::Value v : std::vector<db::Value>{l.date, l.type, l.no, l.voucherId})
-            params.push_back(v);
-        auto r = c.query(
-            "SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0) FROM acc_vouchers v "
-            "CROSS JOIN acc_voucher_lines l WHERE l.enterprise_id = v.enterprise_id AND "
-            "l.voucher_id = v.id AND v.enterprise_id = ? AND l.subject_id IN (" +
-                inList(q.params.size() - 1) +
-                ") AND v.status = 3 AND v.period_id = ? AND (v.voucher_date, v.voucher_type, "
-                "v.voucher_no, v.id, l.line_no, l.id) < (?, ?, ?, ?, ?, ?) AND (v.voucher_date, "
-                "v.voucher_type, v.voucher_no, v.id) <= (?, ?, ?, ?)",
-            params);
+        auto r = c.query("SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0)" +
+                             postedLinesOf(q.subjects.size()) + " AND l.voucher_date >= ? AND (" +
+                             kDetailKey + ") < (?, ?, ?, ?, ?, ?)",
+                         params);
         return Money::fromUnits(r.rows[0].getInt(0)) - Money::fromUnits(r.rows[0].getInt(1));
     };
     auto opening = [&](const DetailLine& l, size_t subject) {
@@ -370,31 +454,6 @@ void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, c
         run += Money::fromUnits(l.debit) - Money::fromUnits(l.credit);
         l.balance = run;
     }
-}
-
-// The subject's posted lines without joining each to its voucher: all its
-// lines (read from the subject index alone) less those of vouchers not posted,
-// which are few (drafts and vouchers under review).
-int64_t postedLineCount(db::Connection& c, const DetailQuery& q) {
-    auto subjects = inList(q.params.size() - 1);
-    auto all = c.query(
-                    "SELECT COUNT(*) FROM acc_voucher_lines WHERE enterprise_id = ? AND "
-                    "subject_id IN (" +
-                        subjects + ")",
-                    q.params)
-                   .rows[0]
-                   .getInt(0);
-    int64_t unposted = 0;
-    for (const char* status : {"v.status < 3", "v.status > 3"})
-        unposted += c.query(
-                         "SELECT COUNT(*) FROM acc_vouchers v CROSS JOIN acc_voucher_lines l "
-                         "WHERE l.enterprise_id = v.enterprise_id AND l.voucher_id = v.id "
-                         "AND v.enterprise_id = ? AND l.subject_id IN (" +
-                             subjects + ") AND " + status,
-                         q.params)
-                        .rows[0]
-                        .getInt(0);
-    return all - unposted;
 }
 
 json::object detailJson(const DetailLine& l) {
@@ -701,23 +760,8 @@ void registerRoutes(http::Router& router, App& app) {
                     Books b = loadChart(c, ctx.enterpriseId);
                     size_t s = subjectOrFail(b, *subjectId);
                     auto q = detailQuery(ctx.enterpriseId, b, s, body);
-                    auto params = q.params;
-                    params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
-                    if (q.filters.empty()) {
-                        total = postedLineCount(c, q);
-                    } else {
-                        total = c.query("SELECT COUNT(*)" + q.from + q.filters, params)
-                                    .rows[0]
-                                    .getInt(0);
-                    }
-                    params.push_back(pg.size);
-                    params.push_back(pg.offset());
-                    std::vector<DetailLine> lines;
-                    for (const auto& r : c.query(kDetailColumns + q.from + q.filters +
-                                                     kDetailOrder + " LIMIT ? OFFSET ?",
-                                                 params)
-                                             .rows)
-                        lines.push_back(detailRow(r));
+                    total = detailCount(c, ctx.enterpriseId, q);
+                    auto lines = detailPage(c, ctx.enterpriseId, q, pg.size, pg.offset());
                     runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty());
                     for (const auto& l : lines) rows.push_back(detailJson(l));
                 },
@@ -744,12 +788,7 @@ void registerRoutes(http::Router& router, App& app) {
                 Books b = loadChart(c, ctx.enterpriseId);
                 size_t s = subjectOrFail(b, *subjectId);
                 auto q = detailQuery(ctx.enterpriseId, b, s, body);
-                auto params = q.params;
-                params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
-                std::vector<DetailLine> lines;
-                for (const auto& r :
-                     c.query(kDetailColumns + q.from + q.filters + kDetailOrder, params).rows)
-                    lines.push_back(detailRow(r));
+                auto lines = allDetailLines(c, ctx.enterpriseId, q);
                 // The whole ledger in one pass: the balance is carried along
                 // unless a filter left lines out.
                 runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty());
