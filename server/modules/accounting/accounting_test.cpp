@@ -5,6 +5,10 @@
 // random valid operations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -253,6 +257,129 @@ TEST_P(AccountingTest, everyStatusAndActionThroughTheApi) {
             }
         }
     expectBooksConsistent();
+}
+
+// The list's filters, totals and pages against the vouchers read straight
+// from the tables: kept counts, subject lookups through the lines' copy of
+// the head and the merge over a parent's descendants must all agree.
+TEST_P(AccountingTest, voucherListFiltersAgreeWithTheVouchers) {
+    struct V {
+        int64_t id;
+        std::string date, type;
+        int64_t no, status;
+        std::string preparer;
+        std::vector<std::pair<std::string, std::string>> lines;  // subject code, summary
+    };
+    std::vector<V> all;
+    std::map<int64_t, size_t> at;
+    for (const auto& r : server->db()
+                             .query("SELECT v.id, v.voucher_date, v.voucher_type, v.voucher_no, "
+                                    "v.status, u.username FROM acc_vouchers v JOIN users u ON "
+                                    "u.id = v.preparer_id WHERE v.enterprise_id = 1 ORDER BY "
+                                    "v.voucher_date DESC, v.id DESC")
+                             .rows) {
+        at[r.getInt(0)] = all.size();
+        all.push_back({r.getInt(0),
+                       r.getString(1),
+                       r.getString(2),
+                       r.getInt(3),
+                       r.getInt(4),
+                       r.getString(5),
+                       {}});
+    }
+    for (const auto& r : server->db()
+                             .query("SELECT l.voucher_id, s.code, l.summary FROM "
+                                    "acc_voucher_lines l JOIN acc_subjects s ON s.id = "
+                                    "l.subject_id WHERE l.enterprise_id = 1")
+                             .rows)
+        all[at.at(r.getInt(0))].lines.push_back({r.getString(1), r.getString(2)});
+    std::string month = today.substr(0, 7);
+    std::string before = BusinessDate::parse(month + "-01")->plusDays(-1).toString().substr(0, 7);
+    std::string summary = all.front().lines.front().second;
+    auto enc = [](const std::string& text) {
+        std::string out;
+        char buf[4];
+        for (unsigned char ch : text) {
+            if (std::isalnum(ch)) {
+                out += char(ch);
+            } else {
+                std::snprintf(buf, sizeof buf, "%%%02X", ch);
+                out += buf;
+            }
+        }
+        return out;
+    };
+    auto hasLine = [](const V& v, auto pred) {
+        return std::any_of(v.lines.begin(), v.lines.end(), pred);
+    };
+    auto inMonths = [](const V& v, const std::string& a, const std::string& b) {
+        return v.date.substr(0, 7) >= a && v.date.substr(0, 7) <= b;
+    };
+    struct Case {
+        std::string query;
+        std::function<bool(const V&)> keep;
+    };
+    std::vector<Case> cases{
+        {"", [](const V&) { return true; }},
+        {"voucherStatus=3", [](const V& v) { return v.status == 3; }},
+        {"voucherType=" + enc("转"), [](const V& v) { return v.type == "转"; }},
+        {"voucherDateStart=" + before + "&voucherDateEnd=" + month,
+         [&](const V& v) { return inMonths(v, before, month); }},
+        {"voucherDateStart=" + month + "&voucherDateEnd=" + month + "&voucherStatus=1",
+         [&](const V& v) { return inMonths(v, month, month) && v.status == 1; }},
+        {"subjectId=" + std::to_string(subject("1002")),
+         [&](const V& v) {
+             return hasLine(v, [](const auto& l) { return l.first.rfind("1002", 0) == 0; });
+         }},
+        {"subjectId=" + std::to_string(subject("6001")) + "&voucherDateStart=" + before +
+             "&voucherDateEnd=" + month,
+         [&](const V& v) {
+             return inMonths(v, before, month) &&
+                    hasLine(v, [](const auto& l) { return l.first == "6001"; });
+         }},
+        {"subjectId=" + std::to_string(subject("1002")) +
+             "&voucherStatus=3&summary=" + enc(summary),
+         [&](const V& v) {
+             return v.status == 3 && hasLine(v, [&](const auto& l) {
+                        return l.first.rfind("1002", 0) == 0 &&
+                               l.second.find(summary) != std::string::npos;
+                    });
+         }},
+        {"summary=" + enc(summary),
+         [&](const V& v) {
+             return hasLine(
+                 v, [&](const auto& l) { return l.second.find(summary) != std::string::npos; });
+         }},
+        {"preparerBy=review&subjectId=" + std::to_string(subject("6602")),
+         [&](const V& v) {
+             return v.preparer == "reviewer" &&
+                    hasLine(v, [](const auto& l) { return l.first.rfind("6602", 0) == 0; });
+         }},
+        {"voucherNo=1", [](const V& v) { return v.no == 1; }},
+    };
+    for (const auto& cs : cases) {
+        std::vector<int64_t> expected;
+        for (const auto& v : all)
+            if (cs.keep(v)) expected.push_back(v.id);
+        for (int page : {1, 2}) {
+            std::string path = "vouchers/list?pageNum=" + std::to_string(page) + "&pageSize=7";
+            if (!cs.query.empty()) path += "&" + cs.query;
+            auto r = ok("GET", path).as_object();
+            EXPECT_EQ(r.at("total").as_int64(), int64_t(expected.size())) << cs.query;
+            std::vector<int64_t> got, want;
+            for (const auto& row : r.at("rows").as_array())
+                got.push_back(row.as_object().at("voucherId").as_int64());
+            for (size_t i = (page - 1) * 7; i < expected.size() && i < size_t(page) * 7; ++i)
+                want.push_back(expected[i]);
+            EXPECT_EQ(got, want) << cs.query << " page " << page;
+        }
+    }
+    EXPECT_GT(
+        ok("GET", "vouchers/list?pageNum=1&pageSize=7&subjectId=" + std::to_string(subject("1002")))
+            .as_object()
+            .at("total")
+            .as_int64(),
+        7);
 }
 
 TEST_P(AccountingTest, reviewNeedsSomeoneElseAndBatchesAreAllOrNothing) {

@@ -537,106 +537,161 @@ void registerVoucherRoutes(http::Router& router, App& app) {
         auto ctx = reader(req, app);
         const int64_t ent = ctx.enterpriseId;
         auto paging = readPaging(req, 10);
-        std::string where = " WHERE v.enterprise_id = ?";
-        std::vector<db::Value> params{ent};
         auto voucherNo = queryText(req, "voucherNo");
+        std::optional<int64_t> number;
         if (voucherNo) {
-            auto n = parseVoucherNo(*voucherNo);
-            if (!n) throw HttpError(400, "凭证号必须是整数");
-            where += " AND v.voucher_no = ?";
-            params.push_back(*n);
+            number = parseVoucherNo(*voucherNo);
+            if (!number) throw HttpError(400, "凭证号必须是整数");
         }
         auto type = queryText(req, "voucherType");
-        if (type) {
-            where += " AND v.voucher_type = ?";
-            params.push_back(*type);
-        }
         auto status = queryInt(req, "voucherStatus");
-        if (status) {
-            where += " AND v.status = ?";
-            params.push_back(*status);
-        }
         auto from = monthBound(queryText(req, "voucherDateStart"), false, "voucherDateStart");
         auto to = monthBound(queryText(req, "voucherDateEnd"), true, "voucherDateEnd");
-        if (from) {
-            where += " AND v.voucher_date >= ?";
-            params.push_back(*from);
-        }
-        if (to) {
-            where += " AND v.voucher_date < ?";
-            params.push_back(*to);
-        }
         auto preparer = queryText(req, "preparerBy");
-        if (preparer) {
-            where +=
-                " AND v.preparer_id IN (SELECT id FROM users WHERE display_name LIKE ? ESCAPE '\\' "
-                "OR username LIKE ? ESCAPE '\\')";
-            params.push_back(likeContains(*preparer));
-            params.push_back(likeContains(*preparer));
-        }
         auto subjectId = queryText(req, "subjectId");
         auto summary = queryText(req, "summary");
+        std::optional<int64_t> subject;
+        if (subjectId) subject = idOf(*subjectId, "会计科目不存在");
+
+        // The conditions on the voucher head, written for the vouchers (v) or
+        // for the copy of the head each line carries (l).
+        auto headFilter = [&](const std::string& alias, bool onLines,
+                              std::vector<db::Value>& params) {
+            std::string w;
+            auto col = [&](const char* head, const char* line) {
+                return alias + "." + (onLines ? line : head);
+            };
+            if (number) {
+                w += " AND " + col("voucher_no", "voucher_no") + " = ?";
+                params.push_back(*number);
+            }
+            if (type) {
+                w += " AND " + col("voucher_type", "voucher_type") + " = ?";
+                params.push_back(*type);
+            }
+            if (status) {
+                w += " AND " + col("status", "voucher_status") + " = ?";
+                params.push_back(*status);
+            }
+            if (from) {
+                w += " AND " + col("voucher_date", "voucher_date") + " >= ?";
+                params.push_back(*from);
+            }
+            if (to) {
+                w += " AND " + col("voucher_date", "voucher_date") + " < ?";
+                params.push_back(*to);
+            }
+            if (preparer) {
+                std::string users =
+                    "SELECT id FROM users WHERE display_name LIKE ? ESCAPE '\\' OR username "
+                    "LIKE ? ESCAPE '\\'";
+                w += onLines ? " AND " + alias +
+                                   ".voucher_id IN (SELECT id FROM acc_vouchers WHERE "
+                                   "enterprise_id = ? AND preparer_id IN (" +
+                                   users + "))"
+                             : " AND " + alias + ".preparer_id IN (" + users + ")";
+                if (onLines) params.push_back(ent);
+                params.push_back(likeContains(*preparer));
+                params.push_back(likeContains(*preparer));
+            }
+            return w;
+        };
+
         json::array rows;
         int64_t total = 0;
+        const int64_t limit = paging.all ? 1000 : paging.size;
+        const int64_t offset = paging.all ? 0 : paging.offset();
         app.db.withConnection([&](db::Connection& c) {
-            if (subjectId) {
+            std::vector<int64_t> ids;
+            if (subject) {
                 // A parent subject finds the lines of its descendants too. The
-                // lines carry their voucher's date, so the subject index gives
-                // the month's vouchers directly.
-                int64_t sid = idOf(*subjectId, "会计科目不存在");
-                std::vector<db::Value> subjects;
+                // lines carry their voucher's head, so the subject index gives
+                // the vouchers in list order without visiting the others.
+                std::vector<int64_t> subjects;
                 for (const auto& r : c.query("SELECT d.id FROM acc_subjects d JOIN acc_subjects a "
                                              "ON a.enterprise_id = d.enterprise_id AND d.code LIKE "
                                              "a.code || '%' WHERE a.enterprise_id = ? AND a.id = ?",
-                                             {ent, sid})
+                                             {ent, *subject})
                                          .rows)
                     subjects.push_back(r.getInt(0));
                 if (subjects.empty()) return;  // no such subject: no voucher has it
-                where +=
-                    " AND v.id IN (SELECT l.voucher_id FROM acc_voucher_lines l WHERE "
-                    "l.enterprise_id = ? AND l.subject_id IN " +
-                    placeholders(subjects.size());
-                params.push_back(ent);
-                params.insert(params.end(), subjects.begin(), subjects.end());
-                if (from) {
-                    where += " AND l.voucher_date >= ?";
-                    params.push_back(*from);
+                auto linesOfSubjects = [&](const std::string& subjectCond,
+                                           std::vector<db::Value>& params) {
+                    std::string w = " FROM acc_voucher_lines l WHERE l.enterprise_id = ? AND " +
+                                    subjectCond + headFilter("l", true, params);
+                    if (summary) {
+                        w += " AND l.summary LIKE ? ESCAPE '\\'";
+                        params.push_back(likeContains(*summary));
+                    }
+                    return w;
+                };
+                std::vector<db::Value> countParams{ent};
+                countParams.insert(countParams.end(), subjects.begin(), subjects.end());
+                std::string countSql =
+                    "SELECT COUNT(DISTINCT l.voucher_id)" +
+                    linesOfSubjects("l.subject_id IN " + placeholders(subjects.size()),
+                                    countParams);
+                total = c.query(countSql, countParams).rows[0].getInt(0);
+                // One subject's vouchers come in order from the index; a
+                // parent's merge the first offset + limit of each descendant.
+                std::string sql;
+                std::vector<db::Value> params;
+                const char* order = " ORDER BY 1 DESC, 2 DESC";
+                for (size_t i = 0; i < subjects.size(); ++i) {
+                    std::vector<db::Value> p{ent, subjects[i]};
+                    std::string one = "SELECT l.voucher_date, l.voucher_id" +
+                                      linesOfSubjects("l.subject_id = ?", p) +
+                                      " GROUP BY l.voucher_date, l.voucher_id ORDER BY "
+                                      "l.voucher_date DESC, l.voucher_id DESC";
+                    params.insert(params.end(), p.begin(), p.end());
+                    if (subjects.size() == 1) {
+                        sql = one;
+                    } else {
+                        sql += (i ? " UNION ALL " : "") + std::string("SELECT * FROM (") + one +
+                               " LIMIT ?) AS s" + std::to_string(i);
+                        params.push_back(offset + limit);
+                    }
                 }
-                if (to) {
-                    where += " AND l.voucher_date < ?";
-                    params.push_back(*to);
-                }
+                if (subjects.size() > 1)
+                    sql = "SELECT voucher_date, voucher_id FROM (" + sql +
+                          ") AS u GROUP BY voucher_date, voucher_id" + order;
+                sql += " LIMIT ? OFFSET ?";
+                params.push_back(limit);
+                params.push_back(offset);
+                for (const auto& r : c.query(sql, params).rows) ids.push_back(r.getInt(1));
+            } else {
+                std::vector<db::Value> params{ent};
+                std::string where = " WHERE v.enterprise_id = ?" + headFilter("v", false, params);
                 if (summary) {
-                    where += " AND l.summary LIKE ? ESCAPE '\\'";
+                    where +=
+                        " AND EXISTS (SELECT 1 FROM acc_voucher_lines l WHERE l.voucher_id = "
+                        "v.id AND l.enterprise_id = v.enterprise_id AND l.summary LIKE ? ESCAPE "
+                        "'\\')";
                     params.push_back(likeContains(*summary));
                 }
-                where += ")";
-            } else if (summary) {
-                where +=
-                    " AND EXISTS (SELECT 1 FROM acc_voucher_lines l WHERE l.voucher_id = v.id AND "
-                    "l.enterprise_id = v.enterprise_id AND l.summary LIKE ? ESCAPE '\\')";
-                params.push_back(likeContains(*summary));
+                std::optional<int64_t> kept;
+                if (!number && !preparer && !summary)
+                    kept = keptVoucherCount(c, ent, status, type, from, to);
+                total = kept ? *kept
+                             : c.query("SELECT COUNT(*) FROM acc_vouchers v" + where, params)
+                                   .rows[0]
+                                   .getInt(0);
+                params.push_back(limit);
+                params.push_back(offset);
+                for (const auto& r : c.query("SELECT v.id FROM acc_vouchers v" + where +
+                                                 " ORDER BY v.voucher_date DESC, v.id DESC LIMIT "
+                                                 "? OFFSET ?",
+                                             params)
+                                         .rows)
+                    ids.push_back(r.getInt(0));
             }
-            std::optional<int64_t> kept;
-            if (!voucherNo && !preparer && !subjectId && !summary)
-                kept = keptVoucherCount(c, ent, status, type, from, to);
-            total = kept ? *kept
-                         : c.query("SELECT COUNT(*) FROM acc_vouchers v" + where, params)
-                               .rows[0]
-                               .getInt(0);
-            std::string sql =
-                std::string(kHeadSelect) + where + " ORDER BY v.voucher_date DESC, v.id DESC";
-            auto listParams = params;
-            if (!paging.all) {
-                sql += " LIMIT ? OFFSET ?";
-                listParams.push_back(paging.size);
-                listParams.push_back(paging.offset());
-            } else {
-                sql += " LIMIT 1000";
-            }
-            auto heads = c.query(sql, listParams);
-            std::vector<int64_t> ids;
-            for (const auto& r : heads.rows) ids.push_back(r.getInt(0));
+            if (ids.empty()) return;
+            std::vector<db::Value> params{ent};
+            params.insert(params.end(), ids.begin(), ids.end());
+            auto heads =
+                c.query(std::string(kHeadSelect) + " WHERE v.enterprise_id = ? AND v.id IN " +
+                            placeholders(ids.size()) + " ORDER BY v.voucher_date DESC, v.id DESC",
+                        params);
             auto lines = linesOf(c, ent, ids);
             for (const auto& r : heads.rows) {
                 auto o = headJson(r);
