@@ -94,8 +94,9 @@ size_t Books::yearStartOf(size_t p) const {
     return p;
 }
 
-std::pair<size_t, size_t> Books::rowsNeeded(size_t from, size_t to) const {
-    size_t lo = std::min(anchorOf(from), anchorOf(yearStartOf(to)));
+std::pair<size_t, size_t> Books::rowsNeeded(size_t from, size_t to, bool yearMeasures) const {
+    size_t lo = anchorOf(from);
+    if (yearMeasures) lo = std::min(lo, anchorOf(yearStartOf(to)));
     return {lo, to};
 }
 

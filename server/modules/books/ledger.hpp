@@ -92,8 +92,9 @@ class Books {
     size_t anchorOf(size_t p) const;
     // The first period of p's year.
     size_t yearStartOf(size_t p) const;
-    // The periods whose rows figures(from, to) and the year measures of `to` read.
-    std::pair<size_t, size_t> rowsNeeded(size_t from, size_t to) const;
+    // The periods whose rows figures(from, to) reads; with yearMeasures also
+    // those the year measures of `to` read (its year's opening and totals).
+    std::pair<size_t, size_t> rowsNeeded(size_t from, size_t to, bool yearMeasures = true) const;
 
     void addRow(const BalanceRow& row);
 

@@ -102,6 +102,22 @@ std::vector<std::string> checkTemplate(const std::vector<ReportItem>& items, con
     return problems;
 }
 
+bool usesYearMeasures(const std::vector<ReportItem>& items) {
+    using formula::Measure;
+    for (const auto& it : items) {
+        if (!it.enabled() || it.sumsChildren()) continue;
+        auto p = formula::parse(it.rule);
+        if (!p.root) continue;
+        std::vector<const formula::Node*> figs;
+        formula::collectFigures(*p.root, figs);
+        for (const auto* f : figs)
+            if (f->measure == Measure::YearOpening || f->measure == Measure::YearNet ||
+                f->measure == Measure::YearDebit || f->measure == Measure::YearCredit)
+                return true;
+    }
+    return false;
+}
+
 std::map<std::string, Money> computeReport(const std::vector<ReportItem>& items, const Books& books,
                                            size_t period) {
     Graph g = build(items);

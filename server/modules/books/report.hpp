@@ -36,6 +36,10 @@ struct ReportItem {
 // that do not exist, and cycles between items. Empty when it is sound.
 std::vector<std::string> checkTemplate(const std::vector<ReportItem>& items, const Books& books);
 
+// Whether an enabled item's formula reads a year measure (year opening or
+// year-to-date totals), which needs the rows from the start of the year.
+bool usesYearMeasures(const std::vector<ReportItem>& items);
+
 // The amount of every enabled item (by code) for one period. The template
 // must have passed checkTemplate.
 std::map<std::string, Money> computeReport(const std::vector<ReportItem>& items, const Books& books,

@@ -43,26 +43,35 @@ Books loadChart(db::Connection& c, int64_t eid) {
     return Books(std::move(subjects), std::move(periods));
 }
 
-void loadRows(db::Connection& c, int64_t eid, Books& books, size_t from, size_t to) {
+void loadRows(db::Connection& c, int64_t eid, Books& books, size_t from, size_t to,
+              const std::vector<size_t>* subjects) {
     const auto& ps = books.periods();
     if (ps.empty() || from > to || to >= ps.size()) return;
-    std::string in;
+    if (subjects && subjects->empty()) return;
+    std::string sql =
+        "SELECT period_id, subject_id, opening, debit, credit FROM "
+        "acc_subject_period_balances WHERE enterprise_id = ? AND period_id IN (";
     std::vector<db::Value> params{eid};
     for (size_t p = from; p <= to; ++p) {
-        in += in.empty() ? "?" : ", ?";
+        sql += p == from ? "?" : ", ?";
         params.push_back(ps[p].id);
     }
-    for (const auto& r :
-         c.query("SELECT period_id, subject_id, opening, debit, credit FROM "
-                 "acc_subject_period_balances WHERE enterprise_id = ? AND period_id IN (" +
-                     in + ")",
-                 params)
-             .rows)
+    sql += ")";
+    if (subjects) {
+        sql += " AND subject_id IN (";
+        for (size_t i = 0; i < subjects->size(); ++i) {
+            sql += i ? ", ?" : "?";
+            params.push_back(books.subjects()[(*subjects)[i]].id);
+        }
+        sql += ")";
+    }
+    for (const auto& r : c.query(sql, params).rows)
         books.addRow({r.getInt(0), r.getInt(1), r.getInt(2), r.getInt(3), r.getInt(4)});
 }
 
-void loadFor(db::Connection& c, int64_t eid, Books& books, size_t from, size_t to) {
-    auto [lo, hi] = books.rowsNeeded(from, to);
+void loadFor(db::Connection& c, int64_t eid, Books& books, size_t from, size_t to,
+             bool yearMeasures) {
+    auto [lo, hi] = books.rowsNeeded(from, to, yearMeasures);
     loadRows(c, eid, books, lo, hi);
 }
 

@@ -15,10 +15,15 @@ namespace korvex::books {
 
 // The chart and the periods, without figures.
 Books loadChart(db::Connection& c, int64_t enterpriseId);
-// Adds the stored balances of periods [from, to] (indexes into books.periods()).
-void loadRows(db::Connection& c, int64_t enterpriseId, Books& books, size_t from, size_t to);
-// loadRows for everything figures(from, to) and the year measures of `to` read.
-void loadFor(db::Connection& c, int64_t enterpriseId, Books& books, size_t from, size_t to);
+// Adds the stored balances of periods [from, to] (indexes into books.periods()):
+// of every leaf, or of the given subjects (indexes into books.subjects()) only.
+// The figures of a subject are complete when its whole subtree is given.
+void loadRows(db::Connection& c, int64_t enterpriseId, Books& books, size_t from, size_t to,
+              const std::vector<size_t>* subjects = nullptr);
+// loadRows for everything figures(from, to) reads, and with yearMeasures also
+// what the year measures of `to` read (see Books::rowsNeeded).
+void loadFor(db::Connection& c, int64_t enterpriseId, Books& books, size_t from, size_t to,
+             bool yearMeasures = true);
 
 struct TemplateRow {
     int64_t id = 0;
