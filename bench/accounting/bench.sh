@@ -34,8 +34,10 @@ c.executescript(sys.stdin.read())
 c.execute("ANALYZE")
 c.commit()' "$tmp/sqlite/korvex.db"
 }
+# VACUUM as autovacuum would on a live database: it sets the visibility map
+# that lets PostgreSQL answer from an index alone.
 sql_postgres() {
-  psql -q -v ON_ERROR_STOP=1 "$KORVEX_TEST_PG_URL" && psql -q "$KORVEX_TEST_PG_URL" -c ANALYZE
+  psql -q -v ON_ERROR_STOP=1 "$KORVEX_TEST_PG_URL" && psql -q "$KORVEX_TEST_PG_URL" -c "VACUUM ANALYZE"
 }
 
 run_one() {  # name sql-runner storage-args...

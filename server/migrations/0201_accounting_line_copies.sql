@@ -49,3 +49,6 @@ SELECT v.enterprise_id, v.period_id, v.status, v.voucher_type, COUNT(*),
                      WHERE l.enterprise_id = v.enterprise_id AND l.voucher_id = v.id)), 0)
 FROM acc_vouchers v
 GROUP BY v.enterprise_id, v.period_id, v.status, v.voucher_type;
+
+-- Looking a voucher up by its number alone (any period and type).
+CREATE INDEX acc_vouchers_number ON acc_vouchers(enterprise_id, voucher_no);

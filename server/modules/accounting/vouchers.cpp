@@ -627,10 +627,14 @@ void registerVoucherRoutes(http::Router& router, App& app) {
                 };
                 std::vector<db::Value> countParams{ent};
                 countParams.insert(countParams.end(), subjects.begin(), subjects.end());
-                std::string countSql =
-                    "SELECT COUNT(DISTINCT l.voucher_id)" +
-                    linesOfSubjects("l.subject_id IN " + placeholders(subjects.size()),
-                                    countParams);
+                // Distinct vouchers among the lines: PostgreSQL groups in
+                // index order without sorting; SQLite counts distinct faster.
+                auto lineSql = linesOfSubjects("l.subject_id IN " + placeholders(subjects.size()),
+                                               countParams);
+                std::string countSql = c.dialect() == db::Dialect::Postgres
+                                           ? "SELECT COUNT(*) FROM (SELECT 1" + lineSql +
+                                                 " GROUP BY l.voucher_date, l.voucher_id) AS d"
+                                           : "SELECT COUNT(DISTINCT l.voucher_id)" + lineSql;
                 total = c.query(countSql, countParams).rows[0].getInt(0);
                 // One subject's vouchers come in order from the index; a
                 // parent's merge the first offset + limit of each descendant.
