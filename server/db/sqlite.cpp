@@ -25,6 +25,10 @@ class SqliteConnection : public Connection {
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 10000);
         execScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+        // 16 MiB of page cache per connection (the default is 2 MiB): a ledger
+        // page deep into a busy subject walks a few MiB of one index, which
+        // should stay in memory between requests.
+        execScript("PRAGMA cache_size=-16384;");
     }
     ~SqliteConnection() override {
         for (auto& [sql, st] : cache_) sqlite3_finalize(st);

@@ -16,10 +16,12 @@ DROP INDEX acc_voucher_lines_subject;
 CREATE INDEX acc_voucher_lines_subject
     ON acc_voucher_lines(enterprise_id, subject_id, voucher_date, voucher_id);
 -- Posted lines of a subject in ledger order, with their amounts, so a page
--- and the running balance before it come from the index alone.
+-- and the running balance before it come from the index alone. The status
+-- is a key column as well so that the planner sees the posted condition as
+-- part of the lookup (and the sums need nothing outside the index).
 CREATE INDEX acc_voucher_lines_ledger
-    ON acc_voucher_lines(enterprise_id, subject_id, voucher_date, voucher_type, voucher_no,
-                         voucher_id, line_no, id, debit, credit)
+    ON acc_voucher_lines(enterprise_id, subject_id, voucher_status, voucher_date, voucher_type,
+                         voucher_no, voucher_id, line_no, id, debit, credit)
     WHERE voucher_status = 3;
 
 -- The number of posted lines behind each period balance.
