@@ -171,6 +171,22 @@ std::string placeholders(size_t n) {
     return s + ")";
 }
 
+void insertRows(db::Connection& c, const std::string& head,
+                const std::vector<std::vector<db::Value>>& rows, const std::string& tail,
+                size_t chunk) {
+    for (size_t i = 0; i < rows.size(); i += chunk) {
+        size_t n = std::min(chunk, rows.size() - i);
+        std::string sql = head + " VALUES ";
+        std::vector<db::Value> params;
+        for (size_t k = 0; k < n; ++k) {
+            const auto& row = rows[i + k];
+            sql += (k ? ", " : "") + placeholders(row.size());
+            params.insert(params.end(), row.begin(), row.end());
+        }
+        c.exec(sql + tail, params);
+    }
+}
+
 // ---- Periods ---------------------------------------------------------------
 
 static PeriodRow periodRow(const db::Row& r) {
@@ -301,26 +317,17 @@ using CountKey = std::tuple<int64_t, int64_t, std::string>;      // period, stat
 using Counts = std::map<CountKey, std::pair<int64_t, int64_t>>;  // vouchers, lines
 
 void upsertCounts(db::Connection& c, int64_t enterpriseId, const Counts& counts, int sign) {
-    std::vector<std::pair<CountKey, std::pair<int64_t, int64_t>>> items(counts.begin(),
-                                                                        counts.end());
-    for (size_t i = 0; i < items.size(); i += 200) {
-        size_t n = std::min<size_t>(200, items.size() - i);
-        std::string sql =
-            "INSERT INTO acc_voucher_counts (enterprise_id, period_id, status, voucher_type, "
-            "vouchers, lines) VALUES ";
-        std::vector<db::Value> params;
-        for (size_t k = 0; k < n; ++k) {
-            const auto& [key, val] = items[i + k];
-            sql += k ? ", (?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?)";
-            params.insert(params.end(), {enterpriseId, std::get<0>(key), std::get<1>(key),
-                                         std::get<2>(key), sign * val.first, sign * val.second});
-        }
-        sql +=
-            " ON CONFLICT (enterprise_id, period_id, status, voucher_type) DO UPDATE SET "
-            "vouchers = acc_voucher_counts.vouchers + excluded.vouchers, lines = "
-            "acc_voucher_counts.lines + excluded.lines";
-        c.exec(sql, params);
-    }
+    std::vector<std::vector<db::Value>> rows;
+    for (const auto& [key, val] : counts)
+        rows.push_back({enterpriseId, std::get<0>(key), std::get<1>(key), std::get<2>(key),
+                        sign * val.first, sign * val.second});
+    insertRows(c,
+               "INSERT INTO acc_voucher_counts (enterprise_id, period_id, status, voucher_type, "
+               "vouchers, lines)",
+               rows,
+               " ON CONFLICT (enterprise_id, period_id, status, voucher_type) DO UPDATE SET "
+               "vouchers = acc_voucher_counts.vouchers + excluded.vouchers, lines = "
+               "acc_voucher_counts.lines + excluded.lines");
 }
 
 void adjustCounts(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
@@ -413,29 +420,18 @@ void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<
             std::get<2>(s) += row.getInt(4);
         }
     }
-    std::vector<std::pair<std::pair<int64_t, int64_t>, std::tuple<int64_t, int64_t, int64_t>>>
-        items(sums.begin(), sums.end());
-    const size_t upsertChunk = 200;
-    for (size_t i = 0; i < items.size(); i += upsertChunk) {
-        size_t n = std::min(upsertChunk, items.size() - i);
-        std::string sql =
-            "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
-            "opening, debit, credit, line_count) VALUES ";
-        std::vector<db::Value> params;
-        for (size_t k = 0; k < n; ++k) {
-            const auto& [key, val] = items[i + k];
-            sql += k ? ", (?, ?, ?, 0, ?, ?, ?)" : "(?, ?, ?, 0, ?, ?, ?)";
-            params.insert(params.end(),
-                          {enterpriseId, key.first, key.second, sign * std::get<0>(val),
-                           sign * std::get<1>(val), sign * std::get<2>(val)});
-        }
-        sql +=
-            " ON CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET debit = "
-            "acc_subject_period_balances.debit + excluded.debit, credit = "
-            "acc_subject_period_balances.credit + excluded.credit, line_count = "
-            "acc_subject_period_balances.line_count + excluded.line_count";
-        c.exec(sql, params);
-    }
+    std::vector<std::vector<db::Value>> rows;
+    for (const auto& [key, val] : sums)
+        rows.push_back({enterpriseId, key.first, key.second, int64_t(0), sign * std::get<0>(val),
+                        sign * std::get<1>(val), sign * std::get<2>(val)});
+    insertRows(c,
+               "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
+               "opening, debit, credit, line_count)",
+               rows,
+               " ON CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET debit = "
+               "acc_subject_period_balances.debit + excluded.debit, credit = "
+               "acc_subject_period_balances.credit + excluded.credit, line_count = "
+               "acc_subject_period_balances.line_count + excluded.line_count");
 }
 
 std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId) {

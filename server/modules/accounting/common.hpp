@@ -64,6 +64,13 @@ Paging readPaging(const http::Request& req, int64_t defaultSize = 10);
 // "(?, ?, ?)" for n values.
 std::string placeholders(size_t n);
 
+// One INSERT per `chunk` rows: `head` names the table and columns up to
+// VALUES, each row binds its values in order, `tail` follows the rows (an
+// ON CONFLICT clause, or nothing).
+void insertRows(db::Connection& c, const std::string& head,
+                const std::vector<std::vector<db::Value>>& rows, const std::string& tail = "",
+                size_t chunk = 200);
+
 // ---- Periods ---------------------------------------------------------------
 
 struct PeriodRow {

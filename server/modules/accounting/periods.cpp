@@ -175,24 +175,15 @@ void closePeriod(db::Connection& c, int64_t ent, const std::string& code, int64_
         "UPDATE acc_subject_period_balances SET opening = 0 WHERE enterprise_id = ? AND "
         "period_id = ? AND opening <> 0",
         {ent, nextId});
-    std::vector<std::pair<int64_t, int64_t>> items;
+    std::vector<std::vector<db::Value>> rows;
     for (const auto& [s, v] : openings)
-        if (v != 0) items.push_back({s, v});
-    for (size_t i = 0; i < items.size(); i += 200) {
-        size_t n = std::min<size_t>(200, items.size() - i);
-        std::string sql =
-            "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
-            "opening, debit, credit) VALUES ";
-        std::vector<db::Value> params;
-        for (size_t k = 0; k < n; ++k) {
-            sql += k ? ", (?, ?, ?, ?, 0, 0)" : "(?, ?, ?, ?, 0, 0)";
-            params.insert(params.end(), {ent, nextId, items[i + k].first, items[i + k].second});
-        }
-        sql +=
-            " ON CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET opening = "
-            "excluded.opening";
-        c.exec(sql, params);
-    }
+        if (v != 0) rows.push_back({ent, nextId, s, v, int64_t(0), int64_t(0)});
+    insertRows(c,
+               "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
+               "opening, debit, credit)",
+               rows,
+               " ON CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET opening = "
+               "excluded.opening");
     int64_t now = nowMillis();
     c.exec(
         "UPDATE acc_periods SET status = 'closed', closed_at = ?, closed_by = ? WHERE "

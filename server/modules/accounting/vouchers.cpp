@@ -137,22 +137,17 @@ int64_t nextNumber(db::Connection& c, int64_t ent, int64_t periodId, const std::
 
 void insertLines(db::Connection& c, int64_t ent, int64_t voucherId,
                  const std::vector<LineInput>& lines, size_t firstNo = 1) {
-    for (size_t i = 0; i < lines.size(); i += 100) {
-        size_t n = std::min<size_t>(100, lines.size() - i);
-        std::string sql =
-            "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, "
-            "summary, debit, credit, aux_item_id) VALUES ";
-        std::vector<db::Value> params;
-        for (size_t k = 0; k < n; ++k) {
-            const auto& l = lines[i + k];
-            sql += k ? ", (?, ?, ?, ?, ?, ?, ?, ?)" : "(?, ?, ?, ?, ?, ?, ?, ?)";
-            params.insert(params.end(),
-                          {ent, voucherId, int64_t(firstNo + i + k),
-                           l.subjectId ? db::Value(*l.subjectId) : db::null(), l.summary, l.debit,
-                           l.credit, l.auxItemId ? db::Value(*l.auxItemId) : db::null()});
-        }
-        c.exec(sql, params);
+    std::vector<std::vector<db::Value>> rows;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const auto& l = lines[i];
+        rows.push_back({ent, voucherId, int64_t(firstNo + i),
+                        l.subjectId ? db::Value(*l.subjectId) : db::null(), l.summary, l.debit,
+                        l.credit, l.auxItemId ? db::Value(*l.auxItemId) : db::null()});
     }
+    insertRows(c,
+               "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, "
+               "summary, debit, credit, aux_item_id)",
+               rows, "", 100);
 }
 
 // A refused number names the next free one.
