@@ -4,64 +4,24 @@
 // again, and an auxiliary item created and exported.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, readFile } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
+import { artifactsDir } from "../lib/server.mjs";
 import {
-  artifactsDir,
-  launchBrowser,
-  signIn,
-  startServer,
-} from "../lib/server.mjs";
+  signedInSuite,
+  openFromRail,
+  pageApi,
+  waitForText,
+} from "../lib/pages.mjs";
 
 const run = promisify(execFile);
 
-let server;
-let browser;
-let session;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  await mkdir(artifactsDir, { recursive: true });
-  session = await signIn(browser, server);
-  // Confirmations are answered yes here.
-  session.page.removeAllListeners("dialog");
-  session.page.on("dialog", (d) => d.accept());
-});
-
-after(async () => {
-  await session?.context.close();
-  await browser?.close();
-  await server?.stop();
-});
-
-/** Opens a page of the settings group from the rail. */
-async function open(page, item) {
-  const button = page.locator('[data-group="settings"]');
-  await button.click();
-  await button.hover();
-  await page.getByRole("menuitem", { name: item, exact: true }).click();
-}
-
-/** A GET of the API with the page's own session. */
-function api(page, apiPath) {
-  return page.evaluate(async (apiPath) => {
-    const tokens = JSON.parse(sessionStorage.getItem("korvex_tokens"));
-    const r = await fetch("/api/v1/" + apiPath, {
-      headers: {
-        Authorization: "Bearer " + tokens.accessToken,
-        "X-Enterprise-Id": tokens.orgId,
-      },
-    });
-    return r.json();
-  }, apiPath);
-}
-
-async function toast(page, text) {
-  await page.getByText(text, { exact: true }).first().waitFor();
-}
+const suite = signedInSuite({ acceptDialogs: true });
+const open = (page, item) => openFromRail(page, "settings", item);
+const api = pageApi;
+const toast = waitForText;
 
 const subjectRow = (page, code) =>
   page.locator(`[data-testid="subject-row"][data-code="${code}"]`);
@@ -76,7 +36,7 @@ async function fillSubject(page, { code, name }) {
 
 describe("accounting settings", () => {
   test("a subject tree is built, re-parented by dragging, and refuses a move under its own descendant", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "会计科目");
     await page.getByRole("heading", { name: "会计科目" }).waitFor();
     await subjectRow(page, "1001").waitFor();
@@ -149,7 +109,7 @@ describe("accounting settings", () => {
   });
 
   test("the latest closed period is reopened with its reason and closed again", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "会计期间");
     await page.getByRole("heading", { name: "会计期间" }).waitFor();
     const list = (
@@ -221,7 +181,7 @@ describe("accounting settings", () => {
   });
 
   test("an auxiliary item is created under a category and exported", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "辅助核算项目");
     await page.getByRole("heading", { name: "辅助核算项目" }).waitFor();
     await page.getByText("请先选择辅助核算类别以查看其下项目").waitFor();

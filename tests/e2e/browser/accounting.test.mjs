@@ -4,63 +4,20 @@
 // saved for review, reviewed by the second user, posted by the first and
 // listed as posted; the preparer's own review is refused.
 import assert from "node:assert/strict";
-import { mkdir } from "node:fs/promises";
 import path from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
+import { artifactsDir } from "../lib/server.mjs";
 import {
-  artifactsDir,
-  launchBrowser,
-  signIn,
-  startServer,
-} from "../lib/server.mjs";
+  signedInSuite,
+  openFromRail,
+  pageApi,
+  waitForText,
+} from "../lib/pages.mjs";
 
-let server;
-let browser;
-let demo;
-let reviewer;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  await mkdir(artifactsDir, { recursive: true });
-  demo = await signIn(browser, server);
-  reviewer = await signIn(browser, server, { user: "reviewer" });
-  for (const s of [demo, reviewer]) {
-    s.page.removeAllListeners("dialog");
-    s.page.on("dialog", (d) => d.accept());
-  }
-});
-
-after(async () => {
-  await demo?.context.close();
-  await reviewer?.context.close();
-  await browser?.close();
-  await server?.stop();
-});
-
-async function open(page, item) {
-  const button = page.locator('[data-group="vouchers"]');
-  await button.click();
-  await button.hover();
-  await page.getByRole("menuitem", { name: item, exact: true }).click();
-}
-
-function api(page, apiPath) {
-  return page.evaluate(async (apiPath) => {
-    const tokens = JSON.parse(sessionStorage.getItem("korvex_tokens"));
-    const r = await fetch("/api/v1/" + apiPath, {
-      headers: {
-        Authorization: "Bearer " + tokens.accessToken,
-        "X-Enterprise-Id": tokens.orgId,
-      },
-    });
-    return r.json();
-  }, apiPath);
-}
-
-async function toast(page, text) {
-  await page.getByText(text, { exact: true }).first().waitFor();
-}
+const suite = signedInSuite({ users: ["demo", "reviewer"], acceptDialogs: true });
+const open = (page, item) => openFromRail(page, "vouchers", item);
+const api = pageApi;
+const toast = waitForText;
 
 /** Picks a subject in the focused picker: its code typed, the option chosen. */
 async function pickSubject(page, code) {
@@ -79,7 +36,7 @@ async function selectVoucher(page, voucherId) {
 
 describe("vouchers", () => {
   test("typed by keyboard, reviewed by another user, posted and listed", async () => {
-    const { page, errors } = demo;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "凭证录入");
     const number = page.getByLabel("凭证号");
     await assert.doesNotReject(async () => {
@@ -165,7 +122,7 @@ describe("vouchers", () => {
       .waitFor();
 
     // The second user reviews it.
-    const r = reviewer.page;
+    const r = suite.sessions.reviewer.page;
     await open(r, "凭证列表");
     await selectVoucher(r, id);
     await r.getByRole("button", { name: "审核", exact: true }).click();

@@ -3,43 +3,20 @@
 // reads back, and a balance sheet is validated, generated, balances and prints.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, readFile } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
+import { artifactsDir } from "../lib/server.mjs";
 import {
-  artifactsDir,
-  launchBrowser,
-  signIn,
-  startServer,
-} from "../lib/server.mjs";
+  signedInSuite,
+  openFromRail,
+} from "../lib/pages.mjs";
 
 const run = promisify(execFile);
 
-let server;
-let browser;
-let session;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  await mkdir(artifactsDir, { recursive: true });
-  session = await signIn(browser, server);
-});
-
-after(async () => {
-  await session?.context.close();
-  await browser?.close();
-  await server?.stop();
-});
-
-/** Opens a page from the rail: the group's button, then the item of its menu. */
-async function open(page, item) {
-  const button = page.locator('[data-group="ledger"]');
-  await button.click();
-  await button.hover();
-  await page.getByRole("menuitem", { name: item, exact: true }).click();
-}
+const suite = signedInSuite();
+const open = (page, item) => openFromRail(page, "ledger", item);
 
 /** Clicks the export button and returns the first sheet's XML. */
 async function exportSheet(page, buttonName, prefix) {
@@ -85,7 +62,7 @@ async function waitForRows(page, label) {
 
 describe("books", () => {
   test("the general ledger lists subjects by period and exports", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "总账");
     await page.getByRole("heading", { name: "总账" }).waitFor();
     await waitForRows(page, "总账");
@@ -100,7 +77,7 @@ describe("books", () => {
   });
 
   test("the subsidiary ledger of bank deposits runs its balance and exports", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "明细账");
     await page.getByRole("heading", { name: "明细账" }).waitFor();
     // Tabs stay mounted: take the filter of the visible page.
@@ -131,7 +108,7 @@ describe("books", () => {
   });
 
   test("the subject balance shows its totals and exports a trial balance that balances", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "科目余额");
     await page.getByRole("heading", { name: "科目余额" }).waitFor();
     await page.getByTestId("balance-totals").waitFor({ timeout: 15000 });
@@ -151,7 +128,7 @@ describe("books", () => {
   });
 
   test("a balance sheet is validated, generated, balances and prints", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await page.evaluate(() => {
       window.__printed = 0;
       window.print = () => {

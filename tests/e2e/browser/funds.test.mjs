@@ -4,68 +4,24 @@
 // confirmed, and the journal export opened.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { mkdir, readFile } from "node:fs/promises";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { promisify } from "node:util";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
+import { artifactsDir } from "../lib/server.mjs";
 import {
-  artifactsDir,
-  launchBrowser,
-  signIn,
-  startServer,
-} from "../lib/server.mjs";
+  signedInSuite,
+  openFromRail,
+  pageApi,
+  waitForText,
+} from "../lib/pages.mjs";
 
 const run = promisify(execFile);
 
-let server;
-let browser;
-let session;
-
-before(async () => {
-  server = await startServer();
-  browser = await launchBrowser();
-  await mkdir(artifactsDir, { recursive: true });
-  session = await signIn(browser, server);
-  // Confirmations are answered yes here.
-  session.page.removeAllListeners("dialog");
-  session.page.on("dialog", (d) => d.accept());
-});
-
-after(async () => {
-  await session?.context.close();
-  await browser?.close();
-  await server?.stop();
-});
-
-/** Opens a page from the rail: the group's button, then the item of its menu. */
-async function open(page, group, item) {
-  const button = page.locator(`[data-group="${group}"]`);
-  await button.click();
-  if (item) {
-    await button.hover();
-    await page.getByRole("menuitem", { name: item, exact: true }).click();
-  }
-}
-
-/** A call to the API with the page's own session. */
-function api(page, path, body) {
-  return page.evaluate(
-    async ({ path, body }) => {
-      const tokens = JSON.parse(sessionStorage.getItem("korvex_tokens"));
-      const r = await fetch("/api/v1/" + path, {
-        method: body === undefined ? "GET" : "POST",
-        headers: {
-          Authorization: "Bearer " + tokens.accessToken,
-          "X-Enterprise-Id": tokens.orgId,
-          "Content-Type": "application/json",
-        },
-        body: body === undefined ? undefined : JSON.stringify(body),
-      });
-      return r.json();
-    },
-    { path, body },
-  );
-}
+const suite = signedInSuite({ acceptDialogs: true });
+const open = openFromRail;
+const api = pageApi;
+const toast = waitForText;
 
 const balances = async (page) =>
   Object.fromEntries(
@@ -82,16 +38,12 @@ const money = (n) =>
     maximumFractionDigits: 2,
   });
 
-async function toast(page, text) {
-  await page.getByText(text, { exact: true }).first().waitFor();
-}
-
 const card = (page, name) =>
   page.locator(`[data-testid="account-card"][data-account-name="${name}"]`);
 
 describe("funds", () => {
   test("a payment request approved and paid moves its account's balance", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "funds", "付款申请");
     await page.getByRole("heading", { name: "付款申请" }).waitFor();
     await page.getByRole("tab", { name: "待审核" }).click();
@@ -138,7 +90,7 @@ describe("funds", () => {
   });
 
   test("an entry booked and reversed on the accounts page", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await page.getByRole("heading", { name: "资金账户" }).waitFor();
     const start = (await balances(page))["备用金"];
     await card(page, "备用金").click();
@@ -168,7 +120,7 @@ describe("funds", () => {
   });
 
   test("an account created, renamed, deleted and restored", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await page.getByTestId("add-account").click();
     await page.getByLabel("名称").fill("浏览器测试账户");
     await page.getByRole("button", { name: "确定" }).click();
@@ -201,7 +153,7 @@ describe("funds", () => {
   });
 
   test("a receipt confirmed books its income", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     const before = await balances(page);
     await open(page, "funds", "收款单");
     await page.getByRole("heading", { name: "收款单" }).waitFor();
@@ -230,7 +182,7 @@ describe("funds", () => {
   });
 
   test("the journal export opens as a workbook of the entries", async () => {
-    const { page, errors } = session;
+    const { page, errors } = suite.sessions.demo;
     await open(page, "funds");
     await page.getByRole("heading", { name: "资金流水" }).waitFor();
     const [download] = await Promise.all([
