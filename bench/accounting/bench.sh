@@ -8,22 +8,10 @@
 #   bench/accounting/bench.sh [lines, default 1000000] [sqlite|postgres|both, default sqlite]
 # Uses the korvex-server of KORVEX_BUILD_DIR (default build/); build it first.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+bench_init acc
 lines="${1:-1000000}"
 which="${2:-sqlite}"
-server="${KORVEX_BUILD_DIR:-$root/build}/server/korvex-server"
-[ -x "$server" ] || { echo "no korvex-server at $server" >&2; exit 1; }
-tmp="$(mktemp -d /tmp/korvex-acc-bench.XXXXXX)"
-chmod 755 "$tmp"
-password="bench-password-1"
-spid=""
-cleanup() {
-  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if declare -F pg_stop >/dev/null; then pg_stop || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 vouchers=$((lines / 4))
 

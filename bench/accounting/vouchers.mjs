@@ -1,4 +1,6 @@
 // Latency of the voucher calls through HTTP: node vouchers.mjs ORIGIN PASSWORD
+import { jsonClient, measure as measureCalls } from "../lib/latency.mjs";
+
 const [origin, password] = process.argv.slice(2);
 
 async function login(username) {
@@ -11,31 +13,14 @@ async function login(username) {
   return { Authorization: `Bearer ${t.access_token}`, "X-Enterprise-Id": String(t.org_id) };
 }
 
-async function call(headers, method, path, body) {
-  const r = await fetch(`${origin}/api/v1/finance/accounting/${path}`, {
-    method,
-    headers: { ...headers, "Content-Type": "application/json" },
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await r.text();
-  if (r.status >= 300) throw new Error(`${method} ${path}: ${r.status} ${text}`);
-  return text ? JSON.parse(text) : undefined;
+const clients = new Map();
+// call(headers, method, path, body) as the measurements below write it.
+function call(headers, method, path, body) {
+  if (!clients.has(headers)) clients.set(headers, jsonClient(`${origin}/api/v1/finance/accounting/`, headers));
+  return clients.get(headers)(path, body, method);
 }
 
-function pct(xs, p) {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
-}
-
-async function measure(name, n, fn) {
-  const times = [];
-  for (let i = 0; i < n; ++i) {
-    const t0 = performance.now();
-    await fn(i);
-    times.push(performance.now() - t0);
-  }
-  console.log(`${name.padEnd(44)} p50 ${pct(times, 50).toFixed(1).padStart(7)} ms   p99 ${pct(times, 99).toFixed(1).padStart(7)} ms   (${n} calls)`);
-}
+const measure = (name, n, fn) => measureCalls(name, n, fn, { width: 44, showCalls: true });
 
 const demo = await login("demo");
 const reviewer = await login("reviewer");

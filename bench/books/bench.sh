@@ -10,21 +10,9 @@
 #   bench/books/bench.sh [sqlite|postgres|both, default both]
 # Uses the korvex-server of KORVEX_BUILD_DIR (default build/); build it first.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+bench_init books
 which="${1:-both}"
-server="${KORVEX_BUILD_DIR:-$root/build}/server/korvex-server"
-[ -x "$server" ] || { echo "no korvex-server at $server" >&2; exit 1; }
-tmp="$(mktemp -d /tmp/korvex-books-bench.XXXXXX)"
-chmod 755 "$tmp"
-password="bench-password-1"
-spid=""
-cleanup() {
-  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if declare -F pg_stop >/dev/null; then pg_stop || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 # run_one NAME SQL-RUNNER storage-args...
 run_one() {

@@ -2,37 +2,16 @@
 // repeated and its p50 and p99 printed.
 //
 //   node bench/books/books.mjs ORIGIN TOKEN ENTERPRISE [repeats]
+import { jsonClient, measure as measureCalls } from "../lib/latency.mjs";
+
 const [origin, token, org, repeatsArg] = process.argv.slice(2);
 const repeats = Number(repeatsArg ?? 60);
-const headers = { Authorization: `Bearer ${token}`, "X-Enterprise-Id": org, "Content-Type": "application/json" };
-const api = `${origin}/api/v1/finance/accounting/`;
-
-async function call(path, body) {
-  const r = await fetch(api + path, {
-    method: body === undefined ? "GET" : "POST",
-    headers,
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await r.text();
-  if (!r.ok) throw new Error(`${path}: ${r.status} ${text}`);
-  return JSON.parse(text);
-}
-
-function pct(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-
-async function measure(name, path, body, n = repeats) {
-  await call(path, body); // warm
-  const times = [];
-  for (let i = 0; i < n; i++) {
-    const t0 = performance.now();
-    await call(path, body);
-    times.push(performance.now() - t0);
-  }
-  times.sort((a, b) => a - b);
-  console.log(`${name.padEnd(52)} p50 ${pct(times, 50).toFixed(1).padStart(7)} ms   p99 ${pct(times, 99).toFixed(1).padStart(7)} ms`);
-}
+const call = jsonClient(`${origin}/api/v1/finance/accounting/`, {
+  Authorization: `Bearer ${token}`,
+  "X-Enterprise-Id": org,
+});
+const measure = (name, path, body, n = repeats) =>
+  measureCalls(name, n, () => call(path, body), { warm: true, width: 52 });
 
 const subjects = await call("subjects/list");
 const list = Array.isArray(subjects) ? subjects : (subjects.rows ?? subjects.data ?? []);

@@ -8,22 +8,10 @@
 #   bench/funds/bench.sh [scale, default 200] [sqlite|postgres|both, default both]
 # Uses the korvex-server of KORVEX_BUILD_DIR (default build/); build it first.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+bench_init funds
 scale="${1:-200}"
 which="${2:-both}"
-server="${KORVEX_BUILD_DIR:-$root/build}/server/korvex-server"
-[ -x "$server" ] || { echo "no korvex-server at $server" >&2; exit 1; }
-tmp="$(mktemp -d /tmp/korvex-funds-bench.XXXXXX)"
-chmod 755 "$tmp"
-password="bench-password-1"
-spid=""
-cleanup() {
-  [ -n "$spid" ] && kill "$spid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  if declare -F pg_stop >/dev/null; then pg_stop || true; fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
 
 kb() { awk -v k="$1" '$1==k":" {print $2}' /proc/"$spid"/status; }
 

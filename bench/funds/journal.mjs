@@ -2,37 +2,13 @@
 // each call is repeated and its p50 and p99 printed.
 //
 //   node bench/funds/journal.mjs ORIGIN TOKEN [repeats]
+import { jsonClient, measure as measureCalls } from "../lib/latency.mjs";
+
 const [origin, token, repeatsArg] = process.argv.slice(2);
 const repeats = Number(repeatsArg ?? 60);
-const headers = { Authorization: `Bearer ${token}`, "Content-Type": "application/json" };
-const api = `${origin}/api/v1/finance/erp/`;
-
-async function call(path, body) {
-  const r = await fetch(api + path, {
-    method: body === undefined ? "GET" : "POST",
-    headers,
-    body: body === undefined ? undefined : JSON.stringify(body),
-  });
-  const text = await r.text();
-  if (!r.ok) throw new Error(`${path}: ${r.status} ${text}`);
-  return JSON.parse(text);
-}
-
-function pct(sorted, p) {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
-}
-
-async function measure(name, path, body, n = repeats) {
-  await call(path, body); // warm
-  const times = [];
-  for (let i = 0; i < n; i++) {
-    const t0 = performance.now();
-    await call(path, body);
-    times.push(performance.now() - t0);
-  }
-  times.sort((a, b) => a - b);
-  console.log(`${name.padEnd(44)} p50 ${pct(times, 50).toFixed(1).padStart(7)} ms   p99 ${pct(times, 99).toFixed(1).padStart(7)} ms`);
-}
+const call = jsonClient(`${origin}/api/v1/finance/erp/`, { Authorization: `Bearer ${token}` });
+const measure = (name, path, body, n = repeats) =>
+  measureCalls(name, n, () => call(path, body), { warm: true, width: 44 });
 
 const accounts = await call("account/getAccountAll");
 const bank = accounts.find((a) => a.name === "招商银行基本户") ?? accounts[0];
