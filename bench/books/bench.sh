@@ -52,7 +52,7 @@ pg_gen() {  # --db URL
   local eid
   eid=$(psql -qtA "$2" -c "$eid_sql")
   sed "s/:eid/$eid/g" "$root/bench/books/generate.sql" | psql -q -v ON_ERROR_STOP=1 "$2" >/dev/null
-  psql -q "$2" -c "ANALYZE" >/dev/null
+  psql -q "$2" -c "VACUUM ANALYZE" >/dev/null  # as autovacuum would on a live database
 }
 
 if [ "$which" = sqlite ] || [ "$which" = both ]; then

@@ -186,7 +186,12 @@ std::vector<GeneralLine> generalLedger(db::Connection& c, int64_t eid, Books& b,
     }
     std::vector<GeneralLine> lines;
     if (periods.empty()) return lines;
-    loadRows(c, eid, b, b.anchorOf(periods.front()), periods.back());
+    // One subject's figures need the rows of its subtree only (a large
+    // subtree is read with everything rather than as a long list).
+    std::vector<size_t> tree;
+    if (subjectId) tree = b.subtree(subjects.front());
+    loadRows(c, eid, b, b.anchorOf(periods.front()), periods.back(),
+             subjectId && tree.size() <= 200 ? &tree : nullptr);
     // A line's time is when its period was closed (its figures fixed).
     auto onDay = [](const Period& p, const std::optional<BusinessDate>& d) {
         if (!d) return true;
@@ -671,8 +676,15 @@ Generated generate(db::Connection& c, int64_t eid, const std::optional<std::stri
     size_t p = periodIndex(b, monthCode(period), "报表期间");
     std::optional<size_t> q;
     if (compare) q = periodIndex(b, monthCode(*compare), "比较期间");
-    loadFor(c, eid, b, p, p);
-    if (q) loadFor(c, eid, b, *q, *q);
+    // The rows of both periods in one read.
+    bool year = usesYearMeasures(g.items);
+    auto [lo, hi] = b.rowsNeeded(p, p, year);
+    if (q) {
+        auto [qlo, qhi] = b.rowsNeeded(*q, *q, year);
+        lo = std::min(lo, qlo);
+        hi = std::max(hi, qhi);
+    }
+    loadRows(c, eid, b, lo, hi);
     try {
         g.amounts = computeReport(g.items, b, p);
         if (q) {
@@ -826,7 +838,7 @@ void registerRoutes(http::Router& router, App& app) {
                 size_t p = periodIndex(b, *period);
                 auto s = b.subjectIndexByCode(*code);
                 if (!s) throw HttpError(404, "科目“" + *code + "”不存在");
-                loadFor(c, ctx.enterpriseId, b, p, p);
+                loadFor(c, ctx.enterpriseId, b, p, p, false);
                 v = amountOf(b.subjects()[*s], b.figures(p, p)[*s], type);
             },
             false);
@@ -860,7 +872,7 @@ void registerRoutes(http::Router& router, App& app) {
                 size_t from = periodIndex(b, *start);
                 size_t to = end ? periodIndex(b, *end) : from;
                 if (to < from) throw HttpError(400, "结束期间不能早于开始期间");
-                loadFor(c, ctx.enterpriseId, b, from, to);
+                loadFor(c, ctx.enterpriseId, b, from, to, false);
                 const auto& figs = b.figures(from, to);
                 for (const auto& code : codes)
                     if (auto s = b.subjectIndexByCode(code))
@@ -892,7 +904,7 @@ void registerRoutes(http::Router& router, App& app) {
                     periodId ? b.periodIndexById(*periodId) : defaultPeriod(b);
                 if (periodId && !p) throw HttpError(404, "会计期间不存在");
                 if (!p) return;
-                loadFor(c, ctx.enterpriseId, b, *p, *p);
+                loadFor(c, ctx.enterpriseId, b, *p, *p, false);
                 const auto& figs = b.figures(*p, *p);
                 std::vector<size_t> subjects;
                 if (subjectId) {
@@ -1131,7 +1143,7 @@ void registerRoutes(http::Router& router, App& app) {
                 if (!problems.empty()) throw HttpError(400, problems);
                 if (!period || tpl.type != "BALANCE_SHEET") return;
                 size_t p = periodIndex(b, monthCode(*period), "报表期间");
-                loadFor(c, ctx.enterpriseId, b, p, p);
+                loadFor(c, ctx.enterpriseId, b, p, p, usesYearMeasures(items));
                 if (auto problem = balanceSheetProblem(items, computeReport(items, b, p)))
                     throw HttpError(400, *problem);
             },
