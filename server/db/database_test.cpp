@@ -96,6 +96,23 @@ TEST_P(DatabaseTest, concurrentWritersLoseNothing) {
     EXPECT_EQ(db->query("SELECT SUM(amount) FROM t").rows[0].getInt(0), 100);
 }
 
+// A read transaction reads one snapshot: a write committed meanwhile by
+// another connection shows only after it.
+TEST_P(DatabaseTest, readTransactionSeesOneSnapshot) {
+    db->exec("INSERT INTO t (name, amount) VALUES ('first', 1)");
+    db->transaction(
+        [&](Connection& c) {
+            EXPECT_EQ(c.query("SELECT COUNT(*) FROM t").rows[0].getInt(0), 1);
+            std::thread([&] {
+                db->exec("INSERT INTO t (name, amount) VALUES ('second', 2)");
+            }).join();
+            EXPECT_EQ(c.query("SELECT COUNT(*) FROM t").rows[0].getInt(0), 1);
+            EXPECT_EQ(c.query("SELECT SUM(amount) FROM t").rows[0].getInt(0), 1);
+        },
+        false);
+    EXPECT_EQ(db->query("SELECT COUNT(*) FROM t").rows[0].getInt(0), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseTest,
                          ::testing::Values(Dialect::Sqlite, Dialect::Postgres),
                          [](const auto& info) { return korvex::testing::dialectName(info.param); });

@@ -122,7 +122,13 @@ class PgConnection : public Connection {
         PQclear(res);
     }
 
-    void begin(bool) override { exec("BEGIN", {}); }
+    // A read transaction sees one snapshot for all its statements (as a
+    // SQLite read transaction does): a report that reads the chart, then the
+    // balances, never mixes states from before and after a posting between
+    // them. Write transactions keep READ COMMITTED and lock what they change.
+    void begin(bool write) override {
+        exec(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {});
+    }
     void commit() override { exec("COMMIT", {}); }
     void rollback() override {
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) exec("ROLLBACK", {});
