@@ -1,18 +1,5 @@
 /** "/accounting/auxiliary/types" and "/accounting/auxiliary/items": auxiliary accounting categories and their items. */
-import {
-  Button,
-  Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-  Radio,
-  RadioGroup,
-  Select,
-  SelectItem,
-} from "@heroui/react";
+import { Button, Chip, Input, Radio, RadioGroup } from "@heroui/react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage, formatDate } from "../../../core/api";
@@ -20,18 +7,31 @@ import { Picker } from "../../../core/pickers/Picker";
 import { showToast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { PageHeader } from "../../../core/ui/PageHeader";
+import { FormDialog } from "../FormDialog";
 import { auxiliaryApi } from "./api";
+import { FilterText, RequiredText, SearchReset, StatusFilter } from "./fields";
 import { dateInput, detailOf, itemStatusKey, listFrom, pageOf, pagedFrom, str, type Rec } from "./rules";
+import { useBusy, useRecordActions } from "./useRecordActions";
 
 const PAGE_SIZE = 10;
 const RELOAD_PAUSE_MS = 300;
 
 type Row = Rec & { id: string };
 
-const firstKey = (keys: unknown): string => {
-  const v = Array.from(keys as Set<string>)[0];
-  return v === undefined ? "" : String(v);
-};
+/** Edit and delete in a row's last cell. */
+function RowActions({ onEdit, onDelete, className }: { onEdit: () => void; onDelete: () => void; className: string }) {
+  const { t } = useTranslation("settings");
+  return (
+    <span className={className}>
+      <Button size="sm" variant="light" onPress={onEdit}>
+        {t("common.edit")}
+      </Button>
+      <Button size="sm" variant="light" color="danger" onPress={onDelete}>
+        {t("common.delete")}
+      </Button>
+    </span>
+  );
+}
 
 // ---- Categories -------------------------------------------------------------
 
@@ -47,9 +47,8 @@ export function AuxiliaryTypesPage() {
   const [types, setTypes] = useState<Rec[]>([]);
   const [page, setPage] = useState(1);
   const [loading, setLoading] = useState(false);
-  const [exporting, setExporting] = useState(false);
+  const [exporting, runExport] = useBusy();
   const [form, setForm] = useState<TypeForm | undefined>();
-  const [saving, setSaving] = useState(false);
   const seq = useRef(0);
 
   const load = useCallback(async () => {
@@ -73,14 +72,19 @@ export function AuxiliaryTypesPage() {
     return () => window.clearTimeout(timer);
   }, [load]);
 
-  const openEdit = async (r: Rec) => {
-    try {
+  const {
+    saving,
+    fail,
+    openDetail,
+    save: write,
+    remove: erase,
+  } = useRecordActions("auxiliaryTypes", () => void load());
+
+  const openEdit = (r: Rec) =>
+    openDetail(async () => {
       const d = detailOf(await auxiliaryApi.type(r.typeId));
       setForm({ typeId: d.typeId ?? r.typeId, typeName: str(d.typeName), typeCode: str(d.typeCode) });
-    } catch (err) {
-      showToast({ title: t("auxiliaryTypes.toast.loadDetailFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+    });
 
   const save = async () => {
     if (!form) return;
@@ -89,44 +93,23 @@ export function AuxiliaryTypesPage() {
     if (typeName === "") return showToast({ title: t("auxiliaryTypes.toast.nameRequired"), color: "warning" });
     if (typeCode === "") return showToast({ title: t("auxiliaryTypes.toast.codeRequired"), color: "warning" });
     const editing = form.typeId !== undefined;
-    setSaving(true);
-    try {
-      if (editing) await auxiliaryApi.updateType({ typeId: form.typeId, typeName, typeCode });
-      else await auxiliaryApi.createType({ typeName, typeCode });
-      showToast({
-        title: t(editing ? "auxiliaryTypes.toast.updateSuccess" : "auxiliaryTypes.toast.createSuccess"),
-        color: "success",
-      });
-      setForm(undefined);
-      void load();
-    } catch (err) {
-      showToast({ title: t("auxiliaryTypes.toast.saveFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setSaving(false);
-    }
+    await write(
+      editing,
+      () =>
+        editing
+          ? auxiliaryApi.updateType({ typeId: form.typeId, typeName, typeCode })
+          : auxiliaryApi.createType({ typeName, typeCode }),
+      () => setForm(undefined),
+    );
   };
 
-  const remove = async (r: Rec) => {
-    if (!window.confirm(t("auxiliaryTypes.confirm.delete", { id: str(r.typeId) }))) return;
-    try {
-      await auxiliaryApi.removeType(r.typeId);
-      showToast({ title: t("auxiliaryTypes.toast.deleteSuccess"), color: "success" });
-      void load();
-    } catch (err) {
-      showToast({ title: t("auxiliaryTypes.toast.deleteFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+  const remove = (r: Rec) => erase(r.typeId, () => auxiliaryApi.removeType(r.typeId));
 
-  const exportList = async () => {
-    setExporting(true);
-    try {
-      await auxiliaryApi.exportTypes({ typeName: filters.typeName.trim(), typeCode: filters.typeCode.trim() });
-    } catch (err) {
-      showToast({ title: t("auxiliaryTypes.toast.exportFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setExporting(false);
-    }
-  };
+  const exportList = () =>
+    runExport(
+      () => auxiliaryApi.exportTypes({ typeName: filters.typeName.trim(), typeCode: filters.typeCode.trim() }),
+      (err) => fail("exportFailed", err),
+    );
 
   const rows: Row[] = pageOf(types, page, PAGE_SIZE).map((r, i) => ({ ...r, id: str(r.typeId) || `t-${i}` }));
   const columns: DataTableColumn<Row>[] = [
@@ -138,14 +121,11 @@ export function AuxiliaryTypesPage() {
       align: "center",
       width: 160,
       render: (r) => (
-        <span className="flex justify-center gap-1">
-          <Button size="sm" variant="light" onPress={() => void openEdit(r)}>
-            {t("common.edit")}
-          </Button>
-          <Button size="sm" variant="light" color="danger" onPress={() => void remove(r)}>
-            {t("common.delete")}
-          </Button>
-        </span>
+        <RowActions
+          className="flex justify-center gap-1"
+          onEdit={() => void openEdit(r)}
+          onDelete={() => void remove(r)}
+        />
       ),
     },
   ];
@@ -178,62 +158,39 @@ export function AuxiliaryTypesPage() {
         onPageChange={setPage}
         toolbar={
           <>
-            <Input
-              size="sm"
-              className="w-48"
-              label={t("auxiliaryTypes.filter.typeName")}
-              placeholder={t("auxiliaryTypes.filter.typeNamePlaceholder")}
-              value={filters.typeName}
-              onValueChange={(v) => setFilters((f) => ({ ...f, typeName: v }))}
-            />
-            <Input
-              size="sm"
-              className="w-48"
-              label={t("auxiliaryTypes.filter.typeCode")}
-              placeholder={t("auxiliaryTypes.filter.typeCodePlaceholder")}
-              value={filters.typeCode}
-              onValueChange={(v) => setFilters((f) => ({ ...f, typeCode: v }))}
-            />
-            <Button color="primary" variant="flat" onPress={() => void load()}>
-              {t("common.search")}
-            </Button>
-            <Button variant="flat" onPress={() => setFilters({ typeName: "", typeCode: "" })}>
-              {t("common.reset")}
-            </Button>
+            {(["typeName", "typeCode"] as const).map((field) => (
+              <FilterText
+                key={field}
+                ns="auxiliaryTypes"
+                field={field}
+                className="w-48"
+                value={filters[field]}
+                onValueChange={(v) => setFilters((f) => ({ ...f, [field]: v }))}
+              />
+            ))}
+            <SearchReset onSearch={() => void load()} onReset={() => setFilters({ typeName: "", typeCode: "" })} />
           </>
         }
       />
-      <Modal isOpen={form !== undefined} onClose={() => setForm(undefined)}>
-        <ModalContent>
-          <ModalHeader>
-            {t(form?.typeId !== undefined ? "auxiliaryTypes.modal.editTitle" : "auxiliaryTypes.modal.addTitle")}
-          </ModalHeader>
-          <ModalBody className="gap-3">
-            <Input
-              isRequired
-              label={t("auxiliaryTypes.modal.typeName")}
-              placeholder={t("auxiliaryTypes.modal.typeNamePlaceholder")}
-              value={form?.typeName ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, typeName: v })}
-            />
-            <Input
-              isRequired
-              label={t("auxiliaryTypes.modal.typeCode")}
-              placeholder={t("auxiliaryTypes.modal.typeCodePlaceholder")}
-              value={form?.typeCode ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, typeCode: v })}
-            />
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setForm(undefined)}>
-              {t("common.cancel")}
-            </Button>
-            <Button color="primary" isLoading={saving} onPress={() => void save()}>
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
-        </ModalContent>
-      </Modal>
+      <FormDialog
+        isOpen={form !== undefined}
+        onClose={() => setForm(undefined)}
+        title={t(form?.typeId !== undefined ? "auxiliaryTypes.modal.editTitle" : "auxiliaryTypes.modal.addTitle")}
+        cancelLabel={t("common.cancel")}
+        confirmLabel={t("common.confirm")}
+        busy={saving}
+        onConfirm={() => void save()}
+      >
+        {(["typeName", "typeCode"] as const).map((field) => (
+          <RequiredText
+            key={field}
+            ns="auxiliaryTypes"
+            field={field}
+            value={form?.[field] ?? ""}
+            onValueChange={(v) => form && setForm({ ...form, [field]: v })}
+          />
+        ))}
+      </FormDialog>
     </div>
   );
 }
@@ -259,9 +216,8 @@ export function AuxiliaryItemsPage() {
   const [items, setItems] = useState<Rec[]>([]);
   const [total, setTotal] = useState(0);
   const [loading, setLoading] = useState(false);
-  const [exporting, setExporting] = useState(false);
+  const [exporting, runExport] = useBusy();
   const [form, setForm] = useState<ItemForm | undefined>();
-  const [saving, setSaving] = useState(false);
   const [reloads, setReloads] = useState(0);
   const seq = useRef(0);
 
@@ -310,9 +266,10 @@ export function AuxiliaryItemsPage() {
     setFilters((f) => ({ ...f, ...patch }));
     setPage(1);
   };
+  const { saving, fail, openDetail, save: write, remove: erase } = useRecordActions("auxiliaryItems", reload);
 
-  const openEdit = async (r: Rec) => {
-    try {
+  const openEdit = (r: Rec) =>
+    openDetail(async () => {
       const d = detailOf(await auxiliaryApi.item(r.itemId));
       setForm({
         itemId: d.itemId ?? r.itemId,
@@ -322,10 +279,7 @@ export function AuxiliaryItemsPage() {
         status: itemStatusKey(d.status) ?? "1",
         createdTime: dateInput(d.createdTime),
       });
-    } catch (err) {
-      showToast({ title: t("auxiliaryItems.toast.loadDetailFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+    });
 
   const save = async () => {
     if (!form) return;
@@ -337,44 +291,21 @@ export function AuxiliaryItemsPage() {
     const body: Rec = { typeId: Number(form.typeId), itemCode, itemName, status: Number(form.status) };
     if (form.createdTime !== "") body.createdTime = form.createdTime;
     const editing = form.itemId !== undefined;
-    setSaving(true);
-    try {
-      if (editing) await auxiliaryApi.updateItem({ itemId: form.itemId, ...body });
-      else await auxiliaryApi.createItem(body);
-      showToast({
-        title: t(editing ? "auxiliaryItems.toast.updateSuccess" : "auxiliaryItems.toast.createSuccess"),
-        color: "success",
-      });
-      setForm(undefined);
-      reload();
-    } catch (err) {
-      showToast({ title: t("auxiliaryItems.toast.saveFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setSaving(false);
-    }
+    await write(
+      editing,
+      () => (editing ? auxiliaryApi.updateItem({ itemId: form.itemId, ...body }) : auxiliaryApi.createItem(body)),
+      () => setForm(undefined),
+    );
   };
 
-  const remove = async (r: Rec) => {
-    if (!window.confirm(t("auxiliaryItems.confirm.delete", { id: str(r.itemId) }))) return;
-    try {
-      await auxiliaryApi.removeItem(r.itemId);
-      showToast({ title: t("auxiliaryItems.toast.deleteSuccess"), color: "success" });
-      reload();
-    } catch (err) {
-      showToast({ title: t("auxiliaryItems.toast.deleteFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+  const remove = (r: Rec) => erase(r.itemId, () => auxiliaryApi.removeItem(r.itemId));
 
   const exportList = async () => {
     if (!typeId) return showToast({ title: t("auxiliaryItems.toast.selectTypeFirst"), color: "warning" });
-    setExporting(true);
-    try {
-      await auxiliaryApi.exportItems(filterBody());
-    } catch (err) {
-      showToast({ title: t("auxiliaryItems.toast.exportFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setExporting(false);
-    }
+    await runExport(
+      () => auxiliaryApi.exportItems(filterBody()),
+      (err) => fail("exportFailed", err),
+    );
   };
 
   const rows: Row[] = items.map((r, i) => ({ ...r, id: str(r.itemId) || `i-${i}` }));
@@ -407,14 +338,7 @@ export function AuxiliaryItemsPage() {
       label: t("auxiliaryItems.column.actions"),
       width: 160,
       render: (r) => (
-        <span className="flex gap-1">
-          <Button size="sm" variant="light" onPress={() => void openEdit(r)}>
-            {t("common.edit")}
-          </Button>
-          <Button size="sm" variant="light" color="danger" onPress={() => void remove(r)}>
-            {t("common.delete")}
-          </Button>
-        </span>
+        <RowActions className="flex gap-1" onEdit={() => void openEdit(r)} onDelete={() => void remove(r)} />
       ),
     },
   ];
@@ -434,47 +358,29 @@ export function AuxiliaryItemsPage() {
           }}
         />
       </div>
-      <Input
-        size="sm"
-        className="w-44"
-        label={t("auxiliaryItems.filter.itemCode")}
-        placeholder={t("auxiliaryItems.filter.itemCodePlaceholder")}
-        value={filters.itemCode}
-        onValueChange={(v) => setFilter({ itemCode: v })}
-      />
-      <Input
-        size="sm"
-        className="w-44"
-        label={t("auxiliaryItems.filter.itemName")}
-        placeholder={t("auxiliaryItems.filter.itemNamePlaceholder")}
-        value={filters.itemName}
-        onValueChange={(v) => setFilter({ itemName: v })}
-      />
-      <Select
-        size="sm"
-        className="w-36"
+      {(["itemCode", "itemName"] as const).map((field) => (
+        <FilterText
+          key={field}
+          ns="auxiliaryItems"
+          field={field}
+          className="w-44"
+          value={filters[field]}
+          onValueChange={(v) => setFilter({ [field]: v })}
+        />
+      ))}
+      <StatusFilter
         label={t("auxiliaryItems.filter.status")}
         placeholder={t("auxiliaryItems.filter.statusPlaceholder")}
-        selectedKeys={filters.status ? [filters.status] : []}
-        onSelectionChange={(keys) => setFilter({ status: firstKey(keys) })}
-      >
-        {["1", "0"].map((v) => (
-          <SelectItem key={v}>{t(`dict.status.${v}`)}</SelectItem>
-        ))}
-      </Select>
-      <Button
-        color="primary"
-        variant="flat"
-        onPress={() => {
+        value={filters.status}
+        onChange={(v) => setFilter({ status: v })}
+      />
+      <SearchReset
+        onSearch={() => {
           setPage(1);
           reload();
         }}
-      >
-        {t("common.search")}
-      </Button>
-      <Button variant="flat" onPress={() => setFilter(EMPTY_ITEM_FILTERS)}>
-        {t("common.reset")}
-      </Button>
+        onReset={() => setFilter(EMPTY_ITEM_FILTERS)}
+      />
     </div>
   );
 
@@ -516,60 +422,48 @@ export function AuxiliaryItemsPage() {
           {t("auxiliaryItems.selectTypeHint")}
         </p>
       )}
-      <Modal isOpen={form !== undefined} onClose={() => setForm(undefined)}>
-        <ModalContent>
-          <ModalHeader>
-            {t(form?.itemId !== undefined ? "auxiliaryItems.modal.editTitle" : "auxiliaryItems.modal.addTitle")}
-          </ModalHeader>
-          <ModalBody className="gap-3">
-            <Picker
-              kind="auxiliaryType"
-              isRequired
-              label={t("auxiliaryItems.modal.auxiliaryType")}
-              value={form?.typeId}
-              onChange={(id) => form && setForm({ ...form, typeId: id })}
-            />
-            <Input
-              isRequired
-              label={t("auxiliaryItems.modal.itemCode")}
-              placeholder={t("auxiliaryItems.modal.itemCodePlaceholder")}
-              value={form?.itemCode ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, itemCode: v })}
-            />
-            <Input
-              isRequired
-              label={t("auxiliaryItems.modal.itemName")}
-              placeholder={t("auxiliaryItems.modal.itemNamePlaceholder")}
-              value={form?.itemName ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, itemName: v })}
-            />
-            <RadioGroup
-              orientation="horizontal"
-              label={t("auxiliaryItems.modal.status")}
-              value={form?.status ?? "1"}
-              onValueChange={(v) => form && setForm({ ...form, status: v })}
-            >
-              <Radio value="1">{t("dict.status.1")}</Radio>
-              <Radio value="0">{t("dict.status.0")}</Radio>
-            </RadioGroup>
-            <Input
-              type="date"
-              label={t("auxiliaryItems.modal.createdTime")}
-              placeholder=" "
-              value={form?.createdTime ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, createdTime: v })}
-            />
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setForm(undefined)}>
-              {t("common.cancel")}
-            </Button>
-            <Button color="primary" isLoading={saving} onPress={() => void save()}>
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
-        </ModalContent>
-      </Modal>
+      <FormDialog
+        isOpen={form !== undefined}
+        onClose={() => setForm(undefined)}
+        title={t(form?.itemId !== undefined ? "auxiliaryItems.modal.editTitle" : "auxiliaryItems.modal.addTitle")}
+        cancelLabel={t("common.cancel")}
+        confirmLabel={t("common.confirm")}
+        busy={saving}
+        onConfirm={() => void save()}
+      >
+        <Picker
+          kind="auxiliaryType"
+          isRequired
+          label={t("auxiliaryItems.modal.auxiliaryType")}
+          value={form?.typeId}
+          onChange={(id) => form && setForm({ ...form, typeId: id })}
+        />
+        {(["itemCode", "itemName"] as const).map((field) => (
+          <RequiredText
+            key={field}
+            ns="auxiliaryItems"
+            field={field}
+            value={form?.[field] ?? ""}
+            onValueChange={(v) => form && setForm({ ...form, [field]: v })}
+          />
+        ))}
+        <RadioGroup
+          orientation="horizontal"
+          label={t("auxiliaryItems.modal.status")}
+          value={form?.status ?? "1"}
+          onValueChange={(v) => form && setForm({ ...form, status: v })}
+        >
+          <Radio value="1">{t("dict.status.1")}</Radio>
+          <Radio value="0">{t("dict.status.0")}</Radio>
+        </RadioGroup>
+        <Input
+          type="date"
+          label={t("auxiliaryItems.modal.createdTime")}
+          placeholder=" "
+          value={form?.createdTime ?? ""}
+          onValueChange={(v) => form && setForm({ ...form, createdTime: v })}
+        />
+      </FormDialog>
     </div>
   );
 }

@@ -1,23 +1,13 @@
 /** "/accounting/periods": the periods as cards, their dialog, the twelve months of a year, closing, reopening and export. */
-import {
-  Button,
-  Card,
-  CardBody,
-  Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-  Spinner,
-} from "@heroui/react";
+import { Button, Card, CardBody, Chip, Input, Spinner } from "@heroui/react";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage, formatDate } from "../../../core/api";
 import { showToast } from "../../../core/toast/toast";
 import { PageHeader } from "../../../core/ui/PageHeader";
+import { FormDialog } from "../FormDialog";
 import { periodsApi } from "./api";
+import { RequiredText } from "./fields";
 import {
   dateInput,
   detailOf,
@@ -29,6 +19,7 @@ import {
   type PeriodForm,
   type Rec,
 } from "./rules";
+import { useBusy, useRecordActions } from "./useRecordActions";
 
 const EMPTY_FORM: PeriodForm = { periodCode: "", periodName: "", startDate: "", endDate: "" };
 
@@ -37,11 +28,10 @@ export function PeriodsPage() {
   const [periods, setPeriods] = useState<Rec[]>([]);
   const [loading, setLoading] = useState(true);
   const [form, setForm] = useState<PeriodForm | undefined>();
-  const [saving, setSaving] = useState(false);
   const [year, setYear] = useState<string | undefined>();
-  const [yearBusy, setYearBusy] = useState(false);
+  const [yearBusy, runYear] = useBusy();
   const [busyId, setBusyId] = useState<string | undefined>();
-  const [exporting, setExporting] = useState(false);
+  const [exporting, runExport] = useBusy();
   const [reopening, setReopening] = useState<{ period: Rec; reason: string } | undefined>();
 
   const load = useCallback(async () => {
@@ -60,8 +50,10 @@ export function PeriodsPage() {
     void load();
   }, [load]);
 
-  const openEdit = async (p: Rec) => {
-    try {
+  const { saving, fail, openDetail, save: write, remove: erase } = useRecordActions("periods", () => void load());
+
+  const openEdit = (p: Rec) =>
+    openDetail(async () => {
       const d = detailOf(await periodsApi.detail(p.periodId));
       setForm({
         periodId: d.periodId ?? p.periodId,
@@ -70,10 +62,7 @@ export function PeriodsPage() {
         startDate: dateInput(d.startDate),
         endDate: dateInput(d.endDate),
       });
-    } catch (err) {
-      showToast({ title: t("periods.toast.loadDetailFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+    });
 
   const save = async () => {
     if (!form) return;
@@ -86,21 +75,11 @@ export function PeriodsPage() {
       endDate: form.endDate,
     };
     const editing = form.periodId !== undefined;
-    setSaving(true);
-    try {
-      if (editing) await periodsApi.update({ periodId: form.periodId, ...body });
-      else await periodsApi.create(body);
-      showToast({
-        title: t(editing ? "periods.toast.updateSuccess" : "periods.toast.createSuccess"),
-        color: "success",
-      });
-      setForm(undefined);
-      void load();
-    } catch (err) {
-      showToast({ title: t("periods.toast.saveFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setSaving(false);
-    }
+    await write(
+      editing,
+      () => (editing ? periodsApi.update({ periodId: form.periodId, ...body }) : periodsApi.create(body)),
+      () => setForm(undefined),
+    );
   };
 
   /** Close or reopen: one card busy at a time, its id the marker. */
@@ -115,7 +94,7 @@ export function PeriodsPage() {
       setReopening(undefined);
       void load();
     } catch (err) {
-      showToast({ title: t(`periods.toast.${key}Failed`), description: errorMessage(err), color: "danger" });
+      fail(`${key}Failed`, err);
     } finally {
       setBusyId(undefined);
     }
@@ -129,43 +108,27 @@ export function PeriodsPage() {
   // the interface language of the moment.
   const askReopen = (p: Rec) => setReopening({ period: p, reason: t("periods.unclosingReason") });
 
-  const remove = async (p: Rec) => {
-    if (!window.confirm(t("periods.confirm.delete", { id: str(p.periodId) }))) return;
-    try {
-      await periodsApi.remove(p.periodId);
-      showToast({ title: t("periods.toast.deleteSuccess"), color: "success" });
-      void load();
-    } catch (err) {
-      showToast({ title: t("periods.toast.deleteFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+  const remove = (p: Rec) => erase(p.periodId, () => periodsApi.remove(p.periodId));
 
   const initYear = async () => {
     const y = validYear(year ?? "");
     if (y === undefined) return showToast({ title: t("periods.toast.yearInvalid"), color: "warning" });
-    setYearBusy(true);
-    try {
-      await periodsApi.initByYear(y);
-      showToast({ title: t("periods.toast.initSuccess", { year: y }), color: "success" });
-      setYear(undefined);
-      void load();
-    } catch (err) {
-      showToast({ title: t("periods.toast.initFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setYearBusy(false);
-    }
+    await runYear(
+      async () => {
+        await periodsApi.initByYear(y);
+        showToast({ title: t("periods.toast.initSuccess", { year: y }), color: "success" });
+        setYear(undefined);
+        void load();
+      },
+      (err) => fail("initFailed", err),
+    );
   };
 
-  const exportAll = async () => {
-    setExporting(true);
-    try {
-      await periodsApi.exportAll();
-    } catch (err) {
-      showToast({ title: t("periods.toast.exportFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setExporting(false);
-    }
-  };
+  const exportAll = () =>
+    runExport(
+      () => periodsApi.exportAll(),
+      (err) => fail("exportFailed", err),
+    );
 
   return (
     <div className="p-4">
@@ -244,104 +207,73 @@ export function PeriodsPage() {
         </div>
       )}
 
-      <Modal isOpen={form !== undefined} onClose={() => setForm(undefined)}>
-        <ModalContent>
-          <ModalHeader>
-            {t(form?.periodId !== undefined ? "periods.modal.editTitle" : "periods.modal.addTitle")}
-          </ModalHeader>
-          <ModalBody className="gap-3">
-            <Input
-              isRequired
-              label={t("periods.modal.periodCode")}
-              placeholder={t("periods.modal.periodCodePlaceholder")}
-              value={form?.periodCode ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, periodCode: v })}
-            />
-            <Input
-              isRequired
-              label={t("periods.modal.periodName")}
-              placeholder={t("periods.modal.periodNamePlaceholder")}
-              value={form?.periodName ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, periodName: v })}
-            />
-            <Input
-              isRequired
-              type="date"
-              label={t("periods.modal.startDate")}
-              placeholder=" "
-              value={form?.startDate ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, startDate: v })}
-            />
-            <Input
-              isRequired
-              type="date"
-              label={t("periods.modal.endDate")}
-              placeholder=" "
-              value={form?.endDate ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, endDate: v })}
-            />
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setForm(undefined)}>
-              {t("periods.cancel")}
-            </Button>
-            <Button color="primary" isLoading={saving} onPress={() => void save()}>
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
-        </ModalContent>
-      </Modal>
+      <FormDialog
+        isOpen={form !== undefined}
+        onClose={() => setForm(undefined)}
+        title={t(form?.periodId !== undefined ? "periods.modal.editTitle" : "periods.modal.addTitle")}
+        cancelLabel={t("periods.cancel")}
+        confirmLabel={t("common.confirm")}
+        busy={saving}
+        onConfirm={() => void save()}
+      >
+        {(["periodCode", "periodName"] as const).map((field) => (
+          <RequiredText
+            key={field}
+            ns="periods"
+            field={field}
+            value={form?.[field] ?? ""}
+            onValueChange={(v) => form && setForm({ ...form, [field]: v })}
+          />
+        ))}
+        {(["startDate", "endDate"] as const).map((field) => (
+          <Input
+            key={field}
+            isRequired
+            type="date"
+            label={t(`periods.modal.${field}`)}
+            placeholder=" "
+            value={form?.[field] ?? ""}
+            onValueChange={(v) => form && setForm({ ...form, [field]: v })}
+          />
+        ))}
+      </FormDialog>
 
-      <Modal isOpen={reopening !== undefined} onClose={() => setReopening(undefined)}>
-        <ModalContent>
-          <ModalHeader>{t("periods.unclosing")}</ModalHeader>
-          <ModalBody className="gap-3">
-            <p>{t("periods.confirm.unclosing", { name: str(reopening?.period.periodName) })}</p>
-            <Input
-              isRequired
-              label={t("periods.reasonLabel")}
-              value={reopening?.reason ?? ""}
-              onValueChange={(v) => reopening && setReopening({ ...reopening, reason: v })}
-            />
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setReopening(undefined)}>
-              {t("periods.cancel")}
-            </Button>
-            <Button
-              color="primary"
-              isLoading={reopening !== undefined && busyId === str(reopening.period.periodId)}
-              onPress={() => reopening && void closeOrReopen(reopening.period, "reopen", reopening.reason)}
-            >
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
-        </ModalContent>
-      </Modal>
+      <FormDialog
+        isOpen={reopening !== undefined}
+        onClose={() => setReopening(undefined)}
+        title={t("periods.unclosing")}
+        cancelLabel={t("periods.cancel")}
+        confirmLabel={t("common.confirm")}
+        busy={reopening !== undefined && busyId === str(reopening.period.periodId)}
+        onConfirm={() => reopening && void closeOrReopen(reopening.period, "reopen", reopening.reason)}
+      >
+        <p>{t("periods.confirm.unclosing", { name: str(reopening?.period.periodName) })}</p>
+        <Input
+          isRequired
+          label={t("periods.reasonLabel")}
+          value={reopening?.reason ?? ""}
+          onValueChange={(v) => reopening && setReopening({ ...reopening, reason: v })}
+        />
+      </FormDialog>
 
-      <Modal isOpen={year !== undefined} onClose={() => setYear(undefined)}>
-        <ModalContent>
-          <ModalHeader>{t("periods.yearModal.title")}</ModalHeader>
-          <ModalBody className="gap-3">
-            <Input
-              type="number"
-              label={t("periods.yearModal.year")}
-              placeholder={t("periods.yearModal.yearPlaceholder")}
-              value={year ?? ""}
-              onValueChange={setYear}
-            />
-            <p className="text-sm text-default-500">{t("periods.yearModal.hint")}</p>
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setYear(undefined)}>
-              {t("periods.cancel")}
-            </Button>
-            <Button color="primary" isLoading={yearBusy} onPress={() => void initYear()}>
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
-        </ModalContent>
-      </Modal>
+      <FormDialog
+        isOpen={year !== undefined}
+        onClose={() => setYear(undefined)}
+        title={t("periods.yearModal.title")}
+        cancelLabel={t("periods.cancel")}
+        confirmLabel={t("common.confirm")}
+        busy={yearBusy}
+        onConfirm={() => void initYear()}
+      >
+        <Input
+          type="number"
+          label={t("periods.yearModal.year")}
+          placeholder={t("periods.yearModal.yearPlaceholder")}
+          value={year ?? ""}
+          onValueChange={setYear}
+        />
+        <p className="text-sm text-default-500">{t("periods.yearModal.hint")}</p>
+      </FormDialog>
     </div>
   );
 }

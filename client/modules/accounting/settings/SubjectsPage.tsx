@@ -1,32 +1,19 @@
 /** "/accounting/subjects": the chart of subjects as a tree per type, with its dialog, drag-to-reparent and the standard chart. */
-import {
-  Button,
-  Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-  Radio,
-  RadioGroup,
-  Select,
-  SelectItem,
-  Tab,
-  Tabs,
-  Tooltip,
-} from "@heroui/react";
+import { Button, Chip, Input, Radio, RadioGroup, Select, SelectItem, Tab, Tabs, Tooltip } from "@heroui/react";
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "../../../core/api";
 import { showToast } from "../../../core/toast/toast";
 import { PageHeader } from "../../../core/ui/PageHeader";
+import { FormDialog } from "../FormDialog";
 import { subjectsApi } from "./api";
+import { FilterText, SearchReset, StatusFilter } from "./fields";
 import {
   buildSubjectTree,
   detailOf,
   dropVerdict,
   findNode,
+  firstKey,
   listFrom,
   movedRecord,
   newSubjectForm,
@@ -40,6 +27,7 @@ import {
   type SubjectForm,
   type SubjectNode,
 } from "./rules";
+import { useBusy, useRecordActions } from "./useRecordActions";
 
 const TYPES = [1, 2, 3, 4, 5];
 const LEVELS = [1, 2, 3, 4, 5];
@@ -56,11 +44,6 @@ interface Filters {
 }
 
 const START_FILTERS: Filters = { subjectCode: "", subjectName: "", parentCode: "", direction: "", status: "1" };
-
-const firstKey = (keys: unknown): string => {
-  const v = Array.from(keys as Set<string>)[0];
-  return v === undefined ? "" : String(v);
-};
 
 /** Dictionary text under `dict.<name>`, "—" when missing or unknown. */
 function useDict() {
@@ -82,8 +65,7 @@ export function SubjectsPage() {
   const [expandAll, setExpandAll] = useState(true);
   const [expanded, setExpanded] = useState<Set<string>>(new Set());
   const [form, setForm] = useState<SubjectForm | undefined>();
-  const [saving, setSaving] = useState(false);
-  const [initBusy, setInitBusy] = useState(false);
+  const [initBusy, runInit] = useBusy();
   const [dropTarget, setDropTarget] = useState<string | undefined>();
   const dragged = useRef<string | undefined>(undefined);
   const seq = useRef(0);
@@ -143,59 +125,36 @@ export function SubjectsPage() {
 
   const setFilter = (key: keyof Filters, value: string) => setFilters((f) => ({ ...f, [key]: value }));
 
-  const openEdit = async (s: Subject) => {
-    try {
-      setForm(subjectFormOf(detailOf(await subjectsApi.detail(s.subjectId))));
-    } catch (err) {
-      showToast({ title: t("subjects.toast.loadDetailFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+  const { saving, fail, openDetail, save: write, remove: erase } = useRecordActions("subjects", () => void load());
+
+  const openEdit = (s: Subject) =>
+    openDetail(async () => setForm(subjectFormOf(detailOf(await subjectsApi.detail(s.subjectId)))));
 
   const save = async () => {
     if (!form) return;
     const problem = subjectProblem(form);
     if (problem) return showToast({ title: t(`subjects.toast.${problem}`), color: "warning" });
-    setSaving(true);
-    try {
-      const body = subjectBody(form);
-      if (body.subjectId !== undefined) await subjectsApi.update(body);
-      else await subjectsApi.create(body);
-      showToast({
-        title: t(body.subjectId !== undefined ? "subjects.toast.updateSuccess" : "subjects.toast.createSuccess"),
-        color: "success",
-      });
-      setForm(undefined);
-      void load();
-    } catch (err) {
-      showToast({ title: t("subjects.toast.saveFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setSaving(false);
-    }
+    const body = subjectBody(form);
+    const editing = body.subjectId !== undefined;
+    await write(
+      editing,
+      () => (editing ? subjectsApi.update(body) : subjectsApi.create(body)),
+      () => setForm(undefined),
+    );
   };
 
-  const remove = async (s: Subject) => {
-    if (!window.confirm(t("subjects.confirm.delete", { id: str(s.subjectId) }))) return;
-    try {
-      await subjectsApi.remove(s.subjectId);
-      showToast({ title: t("subjects.toast.deleteSuccess"), color: "success" });
-      void load();
-    } catch (err) {
-      showToast({ title: t("subjects.toast.deleteFailed"), description: errorMessage(err), color: "danger" });
-    }
-  };
+  const remove = (s: Subject) => erase(s.subjectId, () => subjectsApi.remove(s.subjectId));
 
   const initStandard = async () => {
     if (!window.confirm(t("subjects.confirm.init"))) return;
-    setInitBusy(true);
-    try {
-      await subjectsApi.initStandard();
-      showToast({ title: t("subjects.toast.initSuccess"), color: "success" });
-      void load();
-    } catch (err) {
-      showToast({ title: t("subjects.toast.initFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      setInitBusy(false);
-    }
+    await runInit(
+      async () => {
+        await subjectsApi.initStandard();
+        showToast({ title: t("subjects.toast.initSuccess"), color: "success" });
+        void load();
+      },
+      (err) => fail("initFailed", err),
+    );
   };
 
   // ---- Drag and drop: the dragged code travels as plain text; every row takes
@@ -234,7 +193,7 @@ export function SubjectsPage() {
       showToast({ title: t("subjects.toast.dragSuccess"), color: "success" });
       void load();
     } catch (err) {
-      showToast({ title: t("subjects.toast.dragFailed"), description: errorMessage(err), color: "danger" });
+      fail("dragFailed", err);
     }
   };
 
@@ -346,30 +305,16 @@ export function SubjectsPage() {
         ))}
       </Tabs>
       <div className="mb-3 flex flex-wrap items-end gap-2">
-        <Input
-          size="sm"
-          className="w-44"
-          label={t("subjects.filter.subjectCode")}
-          placeholder={t("subjects.filter.subjectCodePlaceholder")}
-          value={filters.subjectCode}
-          onValueChange={(v) => setFilter("subjectCode", v)}
-        />
-        <Input
-          size="sm"
-          className="w-44"
-          label={t("subjects.filter.subjectName")}
-          placeholder={t("subjects.filter.subjectNamePlaceholder")}
-          value={filters.subjectName}
-          onValueChange={(v) => setFilter("subjectName", v)}
-        />
-        <Input
-          size="sm"
-          className="w-44"
-          label={t("subjects.filter.parentCode")}
-          placeholder={t("subjects.filter.parentCodePlaceholder")}
-          value={filters.parentCode}
-          onValueChange={(v) => setFilter("parentCode", v)}
-        />
+        {(["subjectCode", "subjectName", "parentCode"] as const).map((field) => (
+          <FilterText
+            key={field}
+            ns="subjects"
+            field={field}
+            className="w-44"
+            value={filters[field]}
+            onValueChange={(v) => setFilter(field, v)}
+          />
+        ))}
         <Select
           size="sm"
           className="w-36"
@@ -382,24 +327,13 @@ export function SubjectsPage() {
             <SelectItem key={String(d)}>{t(`dict.direction.${d}`)}</SelectItem>
           ))}
         </Select>
-        <Select
-          size="sm"
-          className="w-36"
+        <StatusFilter
           label={t("subjects.filter.status")}
           placeholder={t("subjects.filter.allPlaceholder")}
-          selectedKeys={filters.status ? [filters.status] : []}
-          onSelectionChange={(keys) => setFilter("status", firstKey(keys))}
-        >
-          {["1", "0"].map((v) => (
-            <SelectItem key={v}>{t(`dict.status.${v}`)}</SelectItem>
-          ))}
-        </Select>
-        <Button color="primary" variant="flat" onPress={() => void load()}>
-          {t("common.search")}
-        </Button>
-        <Button variant="flat" onPress={() => setFilters(START_FILTERS)}>
-          {t("common.reset")}
-        </Button>
+          value={filters.status}
+          onChange={(v) => setFilter("status", v)}
+        />
+        <SearchReset onSearch={() => void load()} onReset={() => setFilters(START_FILTERS)} />
       </div>
       <div className="overflow-x-auto rounded-large border border-default-200 bg-content1">
         <table className="w-full text-sm" aria-label={t("subjects.treeAriaLabel")}>
@@ -464,100 +398,95 @@ function SubjectDialog({
     return v === "" ? undefined : Number(v);
   };
   return (
-    <Modal isOpen onClose={onClose} size="lg" scrollBehavior="inside">
-      <ModalContent>
-        <ModalHeader>
-          {t(form.subjectId !== undefined ? "subjects.modal.editTitle" : "subjects.modal.addTitle")}
-        </ModalHeader>
-        <ModalBody className="gap-3">
-          <Input
-            label={t("subjects.modal.subjectCode")}
-            placeholder={t("subjects.modal.subjectCodePlaceholder")}
-            value={form.subjectCode}
-            onValueChange={(v) => set({ subjectCode: v })}
-          />
-          <Input
-            isRequired
-            label={t("subjects.modal.subjectName")}
-            placeholder={t("subjects.modal.subjectNamePlaceholder")}
-            value={form.subjectName}
-            onValueChange={(v) => set({ subjectName: v })}
-          />
-          <Select
-            isRequired
-            label={t("subjects.modal.subjectLevel")}
-            placeholder={t("subjects.modal.subjectLevelPlaceholder")}
-            selectedKeys={form.subjectLevel !== undefined ? [String(form.subjectLevel)] : []}
-            onSelectionChange={(keys) => set({ subjectLevel: num(keys) })}
-          >
-            {LEVELS.map((l) => (
-              <SelectItem key={String(l)}>{t(`dict.subjectLevel.${l}`)}</SelectItem>
-            ))}
-          </Select>
-          <Input
-            label={t("subjects.modal.parentCode")}
-            placeholder={t("subjects.modal.parentCodePlaceholder")}
-            value={form.parentCode}
-            onValueChange={(v) => set({ parentCode: v })}
-          />
-          <Select
-            isRequired
-            label={t("subjects.modal.subjectType")}
-            placeholder={t("subjects.modal.subjectTypePlaceholder")}
-            selectedKeys={form.subjectType !== undefined ? [String(form.subjectType)] : []}
-            onSelectionChange={(keys) => set({ subjectType: num(keys) })}
-          >
-            {TYPES.map((n) => (
-              <SelectItem key={String(n)}>{t(`dict.subjectType.${n}`)}</SelectItem>
-            ))}
-          </Select>
-          <RadioGroup
-            isRequired
-            orientation="horizontal"
-            label={t("subjects.modal.direction")}
-            value={form.direction !== undefined ? String(form.direction) : ""}
-            onValueChange={(v) => set({ direction: Number(v) })}
-          >
-            {DIRECTIONS.map((d) => (
-              <Radio key={d} value={String(d)}>
-                {t(`dict.direction.${d}`)}
-              </Radio>
-            ))}
-          </RadioGroup>
-          <RadioGroup
-            orientation="horizontal"
-            label={t("subjects.modal.isLeaf")}
-            value={String(form.isLeaf)}
-            onValueChange={(v) => set({ isLeaf: Number(v) })}
-          >
-            {[0, 1].map((v) => (
-              <Radio key={v} value={String(v)}>
-                {t(`dict.isLeaf.${v}`)}
-              </Radio>
-            ))}
-          </RadioGroup>
-          <RadioGroup
-            orientation="horizontal"
-            label={t("subjects.modal.status")}
-            value={String(form.status)}
-            onValueChange={(v) => set({ status: Number(v) })}
-          >
-            {[1, 0].map((v) => (
-              <Radio key={v} value={String(v)}>
-                {t(`dict.status.${v}`)}
-              </Radio>
-            ))}
-          </RadioGroup>
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button color="primary" isLoading={saving} onPress={onSave}>
-            {t("common.confirm")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FormDialog
+      isOpen
+      onClose={onClose}
+      size="lg"
+      scrollBehavior="inside"
+      title={t(form.subjectId !== undefined ? "subjects.modal.editTitle" : "subjects.modal.addTitle")}
+      cancelLabel={t("common.cancel")}
+      confirmLabel={t("common.confirm")}
+      busy={saving}
+      onConfirm={onSave}
+    >
+      <Input
+        label={t("subjects.modal.subjectCode")}
+        placeholder={t("subjects.modal.subjectCodePlaceholder")}
+        value={form.subjectCode}
+        onValueChange={(v) => set({ subjectCode: v })}
+      />
+      <Input
+        isRequired
+        label={t("subjects.modal.subjectName")}
+        placeholder={t("subjects.modal.subjectNamePlaceholder")}
+        value={form.subjectName}
+        onValueChange={(v) => set({ subjectName: v })}
+      />
+      <Select
+        isRequired
+        label={t("subjects.modal.subjectLevel")}
+        placeholder={t("subjects.modal.subjectLevelPlaceholder")}
+        selectedKeys={form.subjectLevel !== undefined ? [String(form.subjectLevel)] : []}
+        onSelectionChange={(keys) => set({ subjectLevel: num(keys) })}
+      >
+        {LEVELS.map((l) => (
+          <SelectItem key={String(l)}>{t(`dict.subjectLevel.${l}`)}</SelectItem>
+        ))}
+      </Select>
+      <Input
+        label={t("subjects.modal.parentCode")}
+        placeholder={t("subjects.modal.parentCodePlaceholder")}
+        value={form.parentCode}
+        onValueChange={(v) => set({ parentCode: v })}
+      />
+      <Select
+        isRequired
+        label={t("subjects.modal.subjectType")}
+        placeholder={t("subjects.modal.subjectTypePlaceholder")}
+        selectedKeys={form.subjectType !== undefined ? [String(form.subjectType)] : []}
+        onSelectionChange={(keys) => set({ subjectType: num(keys) })}
+      >
+        {TYPES.map((n) => (
+          <SelectItem key={String(n)}>{t(`dict.subjectType.${n}`)}</SelectItem>
+        ))}
+      </Select>
+      <RadioGroup
+        isRequired
+        orientation="horizontal"
+        label={t("subjects.modal.direction")}
+        value={form.direction !== undefined ? String(form.direction) : ""}
+        onValueChange={(v) => set({ direction: Number(v) })}
+      >
+        {DIRECTIONS.map((d) => (
+          <Radio key={d} value={String(d)}>
+            {t(`dict.direction.${d}`)}
+          </Radio>
+        ))}
+      </RadioGroup>
+      <RadioGroup
+        orientation="horizontal"
+        label={t("subjects.modal.isLeaf")}
+        value={String(form.isLeaf)}
+        onValueChange={(v) => set({ isLeaf: Number(v) })}
+      >
+        {[0, 1].map((v) => (
+          <Radio key={v} value={String(v)}>
+            {t(`dict.isLeaf.${v}`)}
+          </Radio>
+        ))}
+      </RadioGroup>
+      <RadioGroup
+        orientation="horizontal"
+        label={t("subjects.modal.status")}
+        value={String(form.status)}
+        onValueChange={(v) => set({ status: Number(v) })}
+      >
+        {[1, 0].map((v) => (
+          <Radio key={v} value={String(v)}>
+            {t(`dict.status.${v}`)}
+          </Radio>
+        ))}
+      </RadioGroup>
+    </FormDialog>
   );
 }

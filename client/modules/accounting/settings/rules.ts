@@ -323,3 +323,9 @@ export function itemStatusKey(status: unknown): "1" | "0" | undefined {
   const s = str(status).trim();
   return s === "1" || s === "0" ? s : undefined;
 }
+
+/** The one key of a single-selection Select's selection, "" when none. */
+export const firstKey = (keys: unknown): string => {
+  const v = Array.from(keys as Set<string>)[0];
+  return v === undefined ? "" : String(v);
+};

@@ -1,0 +1,90 @@
+/**
+ * The fields the settings pages share: filter texts labelled from
+ * `<ns>.filter.<field>`, the status filter, the search and reset pair, and the
+ * required texts of a dialog labelled from `<ns>.modal.<field>`.
+ */
+import { Button, Input, Select, SelectItem } from "@heroui/react";
+import { useTranslation } from "react-i18next";
+import { firstKey } from "./rules";
+
+type Ns = "subjects" | "auxiliaryTypes" | "auxiliaryItems" | "periods";
+
+interface TextFieldProps {
+  ns: Ns;
+  field: string;
+  value: string;
+  onValueChange: (v: string) => void;
+}
+
+/** A small filter text with its label and placeholder under `<ns>.filter`. */
+export function FilterText({ ns, field, value, onValueChange, className }: TextFieldProps & { className: string }) {
+  const { t } = useTranslation("settings");
+  return (
+    <Input
+      size="sm"
+      className={className}
+      label={t(`${ns}.filter.${field}`)}
+      placeholder={t(`${ns}.filter.${field}Placeholder`)}
+      value={value}
+      onValueChange={onValueChange}
+    />
+  );
+}
+
+/** The enabled / disabled filter; "" is all. */
+export function StatusFilter({
+  label,
+  placeholder,
+  value,
+  onChange,
+}: {
+  label: string;
+  placeholder: string;
+  value: string;
+  onChange: (v: string) => void;
+}) {
+  const { t } = useTranslation("settings");
+  return (
+    <Select
+      size="sm"
+      className="w-36"
+      label={label}
+      placeholder={placeholder}
+      selectedKeys={value ? [value] : []}
+      onSelectionChange={(keys) => onChange(firstKey(keys))}
+    >
+      {["1", "0"].map((v) => (
+        <SelectItem key={v}>{t(`dict.status.${v}`)}</SelectItem>
+      ))}
+    </Select>
+  );
+}
+
+/** Search and reset at the end of a filter row. */
+export function SearchReset({ onSearch, onReset }: { onSearch: () => void; onReset: () => void }) {
+  const { t } = useTranslation("settings");
+  return (
+    <>
+      <Button color="primary" variant="flat" onPress={onSearch}>
+        {t("common.search")}
+      </Button>
+      <Button variant="flat" onPress={onReset}>
+        {t("common.reset")}
+      </Button>
+    </>
+  );
+}
+
+/** A required text of a dialog with its label and placeholder under `<ns>.modal`. */
+export function RequiredText({ ns, field, value, onValueChange }: TextFieldProps) {
+  const { t } = useTranslation("settings");
+  return (
+    <Input
+      isRequired
+      label={t(`${ns}.modal.${field}`)}
+      placeholder={t(`${ns}.modal.${field}Placeholder`)}
+      value={value}
+      onValueChange={onValueChange}
+    />
+  );
+}
