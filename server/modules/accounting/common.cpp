@@ -79,13 +79,6 @@ std::vector<int64_t> idArray(const json::value& v) {
     return out;
 }
 
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
 std::optional<std::string> trimmedField(const json::object& body, const char* field) {
     auto s = http::optString(body, field);
     if (!s) return std::nullopt;
@@ -131,24 +124,6 @@ int64_t centsField(const json::object& body, const char* field, const char* labe
 
 std::string money(int64_t cents) {
     return Money::fromUnits(cents).toString();
-}
-
-std::string localDateTime(int64_t millis) {
-    std::time_t t = static_cast<std::time_t>(millis / 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
-int64_t localMidnight(BusinessDate d) {
-    std::tm tm{};
-    tm.tm_year = d.year() - 1900;
-    tm.tm_mon = d.month() - 1;
-    tm.tm_mday = d.day();
-    tm.tm_isdst = -1;
-    return int64_t(std::mktime(&tm)) * 1000;
 }
 
 Paging readPaging(const http::Request& req, int64_t defaultSize) {

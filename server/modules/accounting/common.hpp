@@ -12,6 +12,8 @@
 #include "app/context.hpp"
 #include "common/business_date.hpp"
 #include "common/decimal.hpp"
+#include "common/local_time.hpp"
+#include "common/text.hpp"
 #include "db/database.hpp"
 #include "http/body.hpp"
 #include "modules/accounting/rules.hpp"
@@ -32,7 +34,6 @@ std::optional<int64_t> optId(const json::object& body, const char* field, const 
 // A JSON array of ids (batch calls); 400 when empty or not an array of ids.
 std::vector<int64_t> idArray(const json::value& v);
 
-std::string trim(std::string_view s);
 std::optional<std::string> trimmedField(const json::object& body, const char* field);
 // A query parameter, trimmed; nullopt when missing or blank.
 std::optional<std::string> queryText(const http::Request& req, const char* field);
@@ -46,10 +47,6 @@ inline double amount(int64_t cents) {
     return Money::fromUnits(cents).toDouble();
 }
 std::string money(int64_t cents);
-// "YYYY-MM-DD HH:MM:SS" in the server's local time.
-std::string localDateTime(int64_t millis);
-// Epoch milliseconds of local midnight starting the day.
-int64_t localMidnight(BusinessDate d);
 
 // pageNum/pageSize of the accounting lists. Without pageNum and pageSize the
 // whole list is wanted (the pickers); the size is capped at 1000.

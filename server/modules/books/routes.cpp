@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "app/context.hpp"
+#include "common/local_time.hpp"
+#include "common/text.hpp"
 #include "common/time.hpp"
 #include "export/xlsx.hpp"
 #include "http/body.hpp"
@@ -33,13 +35,6 @@ RequestContext writer(const http::Request& req, App& app) {
 
 json::value num(Money m) {
     return json::value(m.toDouble());
-}
-
-std::string trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
 }
 
 json::object bodyOf(const http::Request& req) {
@@ -91,24 +86,6 @@ Paging paging(const json::object& body) {
     if (auto n = http::optInt(body, "pageNum")) p.num = std::max<int64_t>(1, *n);
     if (auto s = http::optInt(body, "pageSize")) p.size = std::clamp<int64_t>(*s, 1, 1000);
     return p;
-}
-
-std::string localDateTime(int64_t millis) {
-    std::time_t t = static_cast<std::time_t>(millis / 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
-int64_t localMidnight(BusinessDate d) {
-    std::tm tm{};
-    tm.tm_year = d.year() - 1900;
-    tm.tm_mon = d.month() - 1;
-    tm.tm_mday = d.day();
-    tm.tm_isdst = -1;
-    return int64_t(std::mktime(&tm)) * 1000;
 }
 
 BusinessDate dateField(const std::string& value, const char* label) {

@@ -75,16 +75,6 @@ std::vector<int64_t> idArray(const json::value& v, const char* notFound) {
     return out;
 }
 
-std::string trim(std::string_view s) {
-    while (!s.empty() &&
-           (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-        s.remove_prefix(1);
-    while (!s.empty() &&
-           (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
 std::optional<std::string> trimmedField(const json::object& body, const char* field) {
     auto s = http::optString(body, field);
     if (!s) return std::nullopt;
@@ -136,24 +126,6 @@ std::optional<BusinessDate> dateField(const json::object& body, const char* fiel
 json::object bodyObject(const http::Request& req) {
     if (trim(req.body).empty()) return {};
     return http::requireObject(req.jsonBody());
-}
-
-std::string localDateTime(int64_t millis) {
-    std::time_t t = static_cast<std::time_t>(millis / 1000);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
-
-int64_t localMidnightMillis(const BusinessDate& day) {
-    std::tm tm{};
-    tm.tm_year = day.year() - 1900;
-    tm.tm_mon = day.month() - 1;
-    tm.tm_mday = day.day();
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm)) * 1000;
 }
 
 Paging readPaging(const json::object& body, int64_t defaultSize) {

@@ -11,6 +11,8 @@
 #include "app/context.hpp"
 #include "common/business_date.hpp"
 #include "common/decimal.hpp"
+#include "common/local_time.hpp"
+#include "common/text.hpp"
 #include "http/body.hpp"
 #include "modules/funds/rules.hpp"
 
@@ -41,7 +43,6 @@ std::vector<int64_t> idArray(const json::value& v, const char* notFound);
 // A text field trimmed; nullopt when missing or blank.
 std::optional<std::string> trimmedField(const json::object& body, const char* field);
 std::optional<std::string> trimmedQuery(const http::Request& req, const char* field);
-std::string trim(std::string_view s);
 
 // An amount field read by the user-typing rules (400 with the reason).
 Money amountField(const json::object& body, const char* field, const char* label);
@@ -62,11 +63,6 @@ inline json::value moneyNumber(Money m) {
 inline Money cents(int64_t units) {
     return Money::fromUnits(units);
 }
-
-// "YYYY-MM-DDTHH:MM:SS" in the server's local time for epoch milliseconds.
-std::string localDateTime(int64_t millis);
-// Epoch milliseconds of the local midnight that starts a day.
-int64_t localMidnightMillis(const BusinessDate& day);
 
 // Paging of the "finance/erp/" lists: page/limit, also currentpage/pagesize
 // and page/pageSize. The page counts from 1; the size is capped at 1000.

@@ -323,7 +323,7 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
                                 "svg' width='64' height='64'><rect width='64' height='64' "
                                 "rx='8' fill='") +
                             head.color + "'/></svg>";
-        int64_t createdAt = localMidnightMillis(created) + rng.between(9, 17) * 3'600'000;
+        int64_t createdAt = localMidnight(created) + rng.between(9, 17) * 3'600'000;
         std::optional<int64_t> auditedAt, paidAt, voidedAt;
         if (state >= 1 || state == 3) auditedAt = createdAt + rng.between(1, 48) * 3'600'000;
         std::optional<std::string> remark;
@@ -333,7 +333,7 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         if (state == 2) {
             BusinessDate paidDay = created.plusDays(int(rng.between(1, 7)));
             if (paidDay > last) paidDay = last;
-            paidAt = localMidnightMillis(paidDay) + rng.between(10, 17) * 3'600'000;
+            paidAt = localMidnight(paidDay) + rng.between(10, 17) * 3'600'000;
             std::string pd = paidDay.toString();
             entries.push_back({payAccount, item["purchase"], false, total, pd,
                                pd + "T" + two(int(rng.between(10, 17))) + ":15:00", formNo,
@@ -409,7 +409,7 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         BusinessDate day = last.plusDays(-r.daysAgo);
         std::string ds = day.toString();
         std::string no = number("receipt", "SK", ds);
-        int64_t createdAt = localMidnightMillis(day) + 10 * 3'600'000;
+        int64_t createdAt = localMidnight(day) + 10 * 3'600'000;
         std::string status = r.status;
         auto text = [](const char* s) { return s ? db::Value(std::string(s)) : db::null(); };
         c.insert(

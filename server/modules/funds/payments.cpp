@@ -265,11 +265,11 @@ json::object listForms(db::Database& db, int64_t enterpriseId, const json::objec
             const char* col = dateType == "0" ? "f.created_at" : "f.paid_at";
             if (from) {
                 where += std::string(" AND ") + col + " >= ?";
-                p.push_back(localMidnightMillis(*from));
+                p.push_back(localMidnight(*from));
             }
             if (to) {
                 where += std::string(" AND ") + col + " < ?";
-                p.push_back(localMidnightMillis(to->plusDays(1)));
+                p.push_back(localMidnight(to->plusDays(1)));
             }
         } else {
             throw HttpError(400, "dateType 只能是 0、1 或 2");
