@@ -1,13 +1,14 @@
 /** The three books: general ledger, subsidiary ledger and subject balance. */
 import { Button, Chip, Input } from "@heroui/react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, FinanceApiError, formatDate, formatDateTime, formatMoney } from "../../../core/api";
+import { formatDate, formatDateTime, formatMoney } from "../../../core/api";
 import { Picker } from "../../../core/pickers/Picker";
 import { toast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { booksApi } from "./api";
+import { usePagedQuery, type PageFilter } from "../usePagedQuery";
+import { booksApi, failureText, type ListAnswer } from "./api";
 import {
   AMOUNT_TYPES,
   balanceMap,
@@ -24,10 +25,6 @@ import {
 } from "./rules";
 
 type Row = Record<string, unknown> & { id: string };
-
-function failureText(err: unknown, fallback: string): string {
-  return err instanceof FinanceApiError ? err.message : errorMessage(err) || fallback;
-}
 
 export function DirectionChip({ value }: { value: unknown }) {
   const { t } = useTranslation("ledger");
@@ -53,6 +50,108 @@ const money = (key: string, label: string): DataTableColumn<Row> => ({
   render: (r) => formatMoney(r[key]),
 });
 
+/** The subject picker that opens every book's filter row. */
+function SubjectFilter({ value, onChange }: { value?: string; onChange: (id?: string) => void }) {
+  return (
+    <div className="w-64">
+      <Picker kind="subject" size="sm" value={value ?? null} onChange={(id) => onChange(id || undefined)} />
+    </div>
+  );
+}
+
+/** A book's filter row: its fields, then search and reset. */
+function LedgerFilter({
+  children,
+  searchLabel,
+  resetLabel,
+  onSearch,
+  onReset,
+}: {
+  children: ReactNode;
+  searchLabel: string;
+  resetLabel: string;
+  onSearch: () => void;
+  onReset: () => void;
+}) {
+  return (
+    <div className="mb-3 flex flex-wrap items-end gap-2" data-testid="ledger-filter">
+      {children}
+      <Button color="primary" onPress={onSearch}>
+        {searchLabel}
+      </Button>
+      <Button variant="flat" onPress={onReset}>
+        {resetLabel}
+      </Button>
+    </div>
+  );
+}
+
+/** The export button above a book's table. */
+function ExportButton({ label, onExport }: { label: string; onExport: () => Promise<unknown> }) {
+  const { t } = useTranslation("ledger");
+  const run = async () => {
+    try {
+      await onExport();
+    } catch (err) {
+      toast.error(failureText(err, t("common.exportFailed")));
+    }
+  };
+  return (
+    <Button color="warning" variant="flat" onPress={() => void run()}>
+      {label}
+    </Button>
+  );
+}
+
+/** A book read page by page: general and subsidiary ledger. */
+function PagedBook<F extends PageFilter & { subjectId?: string }>({
+  ns,
+  query,
+  fields,
+  columns,
+  onExport,
+}: {
+  ns: "general" | "detail";
+  query: ReturnType<typeof usePagedQuery<F, Row>>;
+  fields: ReactNode;
+  columns: DataTableColumn<Row>[];
+  onExport: () => Promise<unknown>;
+}) {
+  const { t } = useTranslation("ledger");
+  const { filter, setFilter } = query;
+  return (
+    <div className="p-4">
+      <PageHeader title={t(`${ns}.title`)} description={t(`${ns}.description`)} />
+      <LedgerFilter
+        searchLabel={t("common.search")}
+        resetLabel={t("common.reset")}
+        onSearch={query.search}
+        onReset={query.reset}
+      >
+        <SubjectFilter value={filter.subjectId} onChange={(id) => setFilter({ ...filter, subjectId: id })} />
+        {fields}
+      </LedgerFilter>
+      <DataTable
+        ariaLabel={t(`${ns}.ariaLabel`)}
+        columns={columns}
+        rows={query.rows}
+        loading={query.loading}
+        toolbar={<ExportButton label={t("common.export")} onExport={onExport} />}
+        page={filter.pageNum}
+        pageSize={filter.pageSize}
+        total={query.total}
+        onPageChange={query.goto}
+      />
+    </div>
+  );
+}
+
+/** One page of a book's answer, each row keyed by `idKey`. */
+const bookPage = (res: ListAnswer<Record<string, unknown>> | undefined, idKey: string) => ({
+  rows: (res?.rows ?? []).map((r, i): Row => ({ ...r, id: String(r[idKey] ?? `row-${i}`) })),
+  total: Number(res?.total ?? 0),
+});
+
 // ---- General ledger --------------------------------------------------------
 
 interface GeneralFilter {
@@ -65,54 +164,17 @@ interface GeneralFilter {
 }
 
 const GENERAL_DEFAULT: GeneralFilter = { pageNum: 1, pageSize: 10, period: "", createdTime: "", updatedTime: "" };
+const generalPage = async (f: GeneralFilter) => bookPage(await booksApi.generalList({ ...f }), "ledgerId");
 
 export function GeneralLedgerPage() {
   const { t } = useTranslation("ledger");
-  const [filter, setFilter] = useState<GeneralFilter>(GENERAL_DEFAULT);
-  const [rows, setRows] = useState<Row[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
-  const filterRef = useRef(filter);
-  filterRef.current = filter;
-
-  const load = useCallback(
-    async (f: GeneralFilter) => {
-      setLoading(true);
-      try {
-        const res = await booksApi.generalList({ ...f });
-        setRows((res?.rows ?? []).map((r, i) => ({ ...r, id: String(r.ledgerId ?? `row-${i}`) })));
-        setTotal(Number(res?.total ?? 0));
-      } catch (err) {
-        toast.error(failureText(err, t("general.loadFailed")));
-        setRows([]);
-        setTotal(0);
-      } finally {
-        setLoading(false);
-      }
-    },
-    [t],
-  );
-
-  useEffect(() => {
-    void load(GENERAL_DEFAULT);
-  }, [load]);
-
-  const search = () => {
-    const f = { ...filterRef.current, pageNum: 1 };
-    setFilter(f);
-    void load(f);
-  };
-  const reset = () => {
-    setFilter(GENERAL_DEFAULT);
-    void load(GENERAL_DEFAULT);
-  };
-  const exportFile = async () => {
-    try {
-      await booksApi.generalExport({ subjectId: filter.subjectId, period: filter.period });
-    } catch (err) {
-      toast.error(failureText(err, t("common.exportFailed")));
-    }
-  };
+  const query = usePagedQuery({
+    start: GENERAL_DEFAULT,
+    fetchPage: generalPage,
+    describe: failureText,
+    failText: t("general.loadFailed"),
+  });
+  const { filter, setFilter } = query;
 
   const columns: DataTableColumn<Row>[] = [
     { key: "period", label: t("general.col.period"), align: "center" },
@@ -137,68 +199,35 @@ export function GeneralLedgerPage() {
   ];
 
   return (
-    <div className="p-4">
-      <PageHeader title={t("general.title")} description={t("general.description")} />
-      <div className="mb-3 flex flex-wrap items-end gap-2" data-testid="ledger-filter">
-        <div className="w-64">
-          <Picker
-            kind="subject"
+    <PagedBook
+      ns="general"
+      query={query}
+      columns={columns}
+      onExport={() => booksApi.generalExport({ subjectId: filter.subjectId, period: filter.period })}
+      fields={
+        <>
+          <Input
             size="sm"
-            value={filter.subjectId ?? null}
-            onChange={(id) => setFilter({ ...filter, subjectId: id || undefined })}
+            className="w-48"
+            label={t("general.period")}
+            placeholder={t("general.periodPlaceholder")}
+            value={filter.period}
+            onValueChange={(v) => setFilter({ ...filter, period: v })}
           />
-        </div>
-        <Input
-          size="sm"
-          className="w-48"
-          label={t("general.period")}
-          placeholder={t("general.periodPlaceholder")}
-          value={filter.period}
-          onValueChange={(v) => setFilter({ ...filter, period: v })}
-        />
-        <Input
-          size="sm"
-          type="date"
-          className="w-44"
-          label={t("general.createdTime")}
-          value={filter.createdTime}
-          onValueChange={(v) => setFilter({ ...filter, createdTime: v })}
-        />
-        <Input
-          size="sm"
-          type="date"
-          className="w-44"
-          label={t("general.updatedTime")}
-          value={filter.updatedTime}
-          onValueChange={(v) => setFilter({ ...filter, updatedTime: v })}
-        />
-        <Button color="primary" onPress={search}>
-          {t("common.search")}
-        </Button>
-        <Button variant="flat" onPress={reset}>
-          {t("common.reset")}
-        </Button>
-      </div>
-      <DataTable
-        ariaLabel={t("general.ariaLabel")}
-        columns={columns}
-        rows={rows}
-        loading={loading}
-        toolbar={
-          <Button color="warning" variant="flat" onPress={() => void exportFile()}>
-            {t("common.export")}
-          </Button>
-        }
-        page={filter.pageNum}
-        pageSize={filter.pageSize}
-        total={total}
-        onPageChange={(p) => {
-          const f = { ...filterRef.current, pageNum: p };
-          setFilter(f);
-          void load(f);
-        }}
-      />
-    </div>
+          {(["createdTime", "updatedTime"] as const).map((key) => (
+            <Input
+              key={key}
+              size="sm"
+              type="date"
+              className="w-44"
+              label={t(`general.${key}`)}
+              value={filter[key]}
+              onValueChange={(v) => setFilter({ ...filter, [key]: v })}
+            />
+          ))}
+        </>
+      }
+    />
   );
 }
 
@@ -222,58 +251,17 @@ const DETAIL_DEFAULT: DetailFilter = {
   summary: "",
   createdTime: "",
 };
+const detailPage = async (f: DetailFilter) => bookPage(await booksApi.detailList({ ...f }), "detailId");
 
 export function DetailLedgerPage() {
   const { t } = useTranslation("ledger");
-  const [filter, setFilter] = useState<DetailFilter>(DETAIL_DEFAULT);
-  const [rows, setRows] = useState<Row[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
-  const filterRef = useRef(filter);
-  filterRef.current = filter;
-
-  const load = useCallback(
-    async (f: DetailFilter) => {
-      setLoading(true);
-      try {
-        const res = await booksApi.detailList({ ...f });
-        setRows((res?.rows ?? []).map((r, i) => ({ ...r, id: String(r.detailId ?? `row-${i}`) })));
-        setTotal(Number(res?.total ?? 0));
-      } catch (err) {
-        toast.error(failureText(err, t("detail.loadFailed")));
-        setRows([]);
-        setTotal(0);
-      } finally {
-        setLoading(false);
-      }
-    },
-    [t],
-  );
-
-  useEffect(() => {
-    void load(DETAIL_DEFAULT);
-  }, [load]);
-
-  const search = () => {
-    const f = { ...filterRef.current, pageNum: 1 };
-    setFilter(f);
-    void load(f);
-  };
-  const reset = () => {
-    setFilter(DETAIL_DEFAULT);
-    void load(DETAIL_DEFAULT);
-  };
-  const exportFile = async () => {
-    try {
-      await booksApi.detailExport({
-        subjectId: filter.subjectId,
-        voucherNo: filter.voucherNo,
-        summary: filter.summary,
-      });
-    } catch (err) {
-      toast.error(failureText(err, t("common.exportFailed")));
-    }
-  };
+  const query = usePagedQuery({
+    start: DETAIL_DEFAULT,
+    fetchPage: detailPage,
+    describe: failureText,
+    failText: t("detail.loadFailed"),
+  });
+  const { filter, setFilter } = query;
 
   const columns: DataTableColumn<Row>[] = [
     {
@@ -301,77 +289,44 @@ export function DetailLedgerPage() {
     { key: "createdTime", label: t("detail.col.createdTime"), render: (r) => formatDateTime(r.createdTime) },
   ];
 
+  const dateField = (key: "voucherDate" | "createdTime") => (
+    <Input
+      size="sm"
+      type="date"
+      className="w-44"
+      label={t(`detail.${key}`)}
+      value={filter[key]}
+      onValueChange={(v) => setFilter({ ...filter, [key]: v })}
+    />
+  );
+  const textField = (key: "voucherNo" | "summary", className: string) => (
+    <Input
+      size="sm"
+      className={className}
+      label={t(`detail.${key}`)}
+      placeholder={t(`detail.${key}Placeholder`)}
+      value={filter[key]}
+      onValueChange={(v) => setFilter({ ...filter, [key]: v })}
+    />
+  );
+
   return (
-    <div className="p-4">
-      <PageHeader title={t("detail.title")} description={t("detail.description")} />
-      <div className="mb-3 flex flex-wrap items-end gap-2" data-testid="ledger-filter">
-        <div className="w-64">
-          <Picker
-            kind="subject"
-            size="sm"
-            value={filter.subjectId ?? null}
-            onChange={(id) => setFilter({ ...filter, subjectId: id || undefined })}
-          />
-        </div>
-        <Input
-          size="sm"
-          type="date"
-          className="w-44"
-          label={t("detail.voucherDate")}
-          value={filter.voucherDate}
-          onValueChange={(v) => setFilter({ ...filter, voucherDate: v })}
-        />
-        <Input
-          size="sm"
-          className="w-44"
-          label={t("detail.voucherNo")}
-          placeholder={t("detail.voucherNoPlaceholder")}
-          value={filter.voucherNo}
-          onValueChange={(v) => setFilter({ ...filter, voucherNo: v })}
-        />
-        <Input
-          size="sm"
-          className="w-48"
-          label={t("detail.summary")}
-          placeholder={t("detail.summaryPlaceholder")}
-          value={filter.summary}
-          onValueChange={(v) => setFilter({ ...filter, summary: v })}
-        />
-        <Input
-          size="sm"
-          type="date"
-          className="w-44"
-          label={t("detail.createdTime")}
-          value={filter.createdTime}
-          onValueChange={(v) => setFilter({ ...filter, createdTime: v })}
-        />
-        <Button color="primary" onPress={search}>
-          {t("common.search")}
-        </Button>
-        <Button variant="flat" onPress={reset}>
-          {t("common.reset")}
-        </Button>
-      </div>
-      <DataTable
-        ariaLabel={t("detail.ariaLabel")}
-        columns={columns}
-        rows={rows}
-        loading={loading}
-        toolbar={
-          <Button color="warning" variant="flat" onPress={() => void exportFile()}>
-            {t("common.export")}
-          </Button>
-        }
-        page={filter.pageNum}
-        pageSize={filter.pageSize}
-        total={total}
-        onPageChange={(p) => {
-          const f = { ...filterRef.current, pageNum: p };
-          setFilter(f);
-          void load(f);
-        }}
-      />
-    </div>
+    <PagedBook
+      ns="detail"
+      query={query}
+      columns={columns}
+      onExport={() =>
+        booksApi.detailExport({ subjectId: filter.subjectId, voucherNo: filter.voucherNo, summary: filter.summary })
+      }
+      fields={
+        <>
+          {dateField("voucherDate")}
+          {textField("voucherNo", "w-44")}
+          {textField("summary", "w-48")}
+          {dateField("createdTime")}
+        </>
+      }
+    />
   );
 }
 
@@ -436,14 +391,6 @@ export function SubjectBalancePage() {
     void load(undefined, undefined);
   }, [load]);
 
-  const exportFile = async () => {
-    try {
-      await booksApi.balanceExport({ subjectId, periodId });
-    } catch (err) {
-      toast.error(failureText(err, t("common.exportFailed")));
-    }
-  };
-
   const m = (key: keyof BalanceRow, label: string): DataTableColumn<BalanceRow & Row> => ({
     key,
     label,
@@ -466,36 +413,31 @@ export function SubjectBalancePage() {
   return (
     <div className="p-4">
       <PageHeader title={t("subjectBalance.title")} description={t("subjectBalance.description")} />
-      <div className="mb-3 flex flex-wrap items-end gap-2" data-testid="ledger-filter">
-        <div className="w-64">
-          <Picker kind="subject" size="sm" value={subjectId ?? null} onChange={(id) => setSubjectId(id || undefined)} />
-        </div>
+      <LedgerFilter
+        searchLabel={t("subjectBalance.searchBtn")}
+        resetLabel={t("subjectBalance.resetBtn")}
+        onSearch={() => void load(subjectId, periodId)}
+        onReset={() => {
+          setSubjectId(undefined);
+          setPeriodId(undefined);
+          void load(undefined, undefined);
+        }}
+      >
+        <SubjectFilter value={subjectId} onChange={setSubjectId} />
         <div className="w-56">
           <Picker kind="period" size="sm" value={periodId ?? null} onChange={(id) => setPeriodId(id || undefined)} />
         </div>
-        <Button color="primary" onPress={() => void load(subjectId, periodId)}>
-          {t("subjectBalance.searchBtn")}
-        </Button>
-        <Button
-          variant="flat"
-          onPress={() => {
-            setSubjectId(undefined);
-            setPeriodId(undefined);
-            void load(undefined, undefined);
-          }}
-        >
-          {t("subjectBalance.resetBtn")}
-        </Button>
-      </div>
+      </LedgerFilter>
       <DataTable
         ariaLabel={t("subjectBalance.ariaLabel")}
         columns={columns}
         rows={rows as (BalanceRow & Row)[]}
         loading={loading}
         toolbar={
-          <Button color="warning" variant="flat" onPress={() => void exportFile()}>
-            {t("subjectBalance.exportBtn")}
-          </Button>
+          <ExportButton
+            label={t("subjectBalance.exportBtn")}
+            onExport={() => booksApi.balanceExport({ subjectId, periodId })}
+          />
         }
       />
       {rows.length > 0 ? (

@@ -20,11 +20,11 @@ import {
 } from "@heroui/react";
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, FinanceApiError, parseAmount } from "../../../core/api";
+import { parseAmount } from "../../../core/api";
 import { toast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { booksApi, itemsOf } from "./api";
+import { booksApi, failureText, itemsOf } from "./api";
 import { byLineNumber, formatReportAmount, monthOptions } from "./rules";
 
 type Rec = Record<string, unknown>;
@@ -40,10 +40,6 @@ const TYPE_KEY: Record<string, string> = {
 const UNITS = ["1", "1000", "10000"];
 const NONE = "none";
 const str = (v: unknown) => (v === undefined || v === null ? "" : String(v));
-
-function failureText(err: unknown, fallback: string): string {
-  return err instanceof FinanceApiError ? err.message : errorMessage(err) || fallback;
-}
 
 function useTemplateTypeText() {
   const { t } = useTranslation("ledger");

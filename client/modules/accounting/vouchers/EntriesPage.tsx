@@ -1,13 +1,15 @@
 /** "/accounting/entries": all entry lines, paged and filtered, with a dialog for one line, deletion and export. */
-import { Button, Input, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader } from "@heroui/react";
-import { useCallback, useEffect, useState } from "react";
+import { Button, Input, Modal, ModalBody, ModalContent, ModalHeader } from "@heroui/react";
+import { useState } from "react";
 import { useTranslation } from "react-i18next";
-import { FinanceApiError, formatDate, formatMoney } from "../../../core/api";
+import { formatDate, formatMoney } from "../../../core/api";
 import { Picker } from "../../../core/pickers/Picker";
 import { toast } from "../../../core/toast/toast";
 import { DataTable } from "../../../core/ui/DataTable";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { entriesApi, vouchersApi } from "./api";
+import { DialogFooter } from "../FormDialog";
+import { usePagedQuery } from "../usePagedQuery";
+import { confirmAndRun, entriesApi, listPage, messageOr, vouchersApi } from "./api";
 import type { Rec } from "./rules";
 
 interface Filter {
@@ -57,38 +59,22 @@ const EMPTY_FORM: Form = {
 };
 const text = (v: unknown) => (v === undefined || v === null ? "" : String(v));
 const num = (s: string) => (s.trim() === "" || !Number.isFinite(Number(s)) ? 0 : Number(s));
+const entriesPage = async (f: Filter) =>
+  listPage(await entriesApi.list({ ...f }), (list) =>
+    list.map((r): Rec & { id: string } => ({ ...r, id: text(r.entryId) })),
+  );
 
 export function EntriesPage() {
   const { t } = useTranslation("vouchers");
-  const [filter, setFilter] = useState<Filter>(DEFAULT_FILTER);
-  const [rows, setRows] = useState<(Rec & { id: string })[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(true);
+  const { filter, setFilter, rows, total, loading, search, reset, goto, reload } = usePagedQuery({
+    start: DEFAULT_FILTER,
+    fetchPage: entriesPage,
+    describe: messageOr,
+    failText: t("entries.loadFailed"),
+    loadingAtStart: true,
+  });
   const [form, setForm] = useState<Form | undefined>();
   const [saving, setSaving] = useState(false);
-
-  const load = useCallback(
-    async (f: Filter) => {
-      setLoading(true);
-      try {
-        const res = (await entriesApi.list({ ...f })) as Rec | undefined;
-        const list = Array.isArray(res?.rows) ? (res.rows as Rec[]) : [];
-        setRows(list.map((r) => ({ ...r, id: text(r.entryId) })));
-        setTotal(typeof res?.total === "number" ? res.total : 0);
-      } catch (err) {
-        setRows([]);
-        setTotal(0);
-        toast.error(err instanceof FinanceApiError ? err.message : t("entries.loadFailed"));
-      } finally {
-        setLoading(false);
-      }
-    },
-    [t],
-  );
-
-  useEffect(() => {
-    void load(DEFAULT_FILTER);
-  }, [load]);
 
   const edit = async (entryId: unknown) => {
     try {
@@ -132,24 +118,21 @@ export function EntriesPage() {
       await (form.entryId !== undefined ? entriesApi.update(body) : entriesApi.create(body));
       toast.success(t(form.entryId !== undefined ? "common.updateSuccess" : "common.createSuccess"));
       setForm(undefined);
-      void load(filter);
+      reload();
     } catch (err) {
-      toast.error(err instanceof FinanceApiError ? err.message : t("common.saveFailed"));
+      toast.error(messageOr(err, t("common.saveFailed")));
     } finally {
       setSaving(false);
     }
   };
 
-  const remove = async (entryId: unknown) => {
-    if (!window.confirm(t("entries.deleteConfirm", { id: text(entryId) }))) return;
-    try {
-      await entriesApi.remove(entryId);
-      toast.success(t("common.deleteSuccess"));
-      void load(filter);
-    } catch (err) {
-      toast.error(err instanceof FinanceApiError ? err.message : t("common.deleteFailed"));
-    }
-  };
+  const remove = (entryId: unknown) =>
+    confirmAndRun(
+      t("entries.deleteConfirm", { id: text(entryId) }),
+      () => entriesApi.remove(entryId),
+      { success: t("common.deleteSuccess"), failed: t("common.deleteFailed") },
+      reload,
+    );
 
   const doExport = async () => {
     try {
@@ -158,7 +141,7 @@ export function EntriesPage() {
         "entries",
       );
     } catch (err) {
-      toast.error(err instanceof FinanceApiError ? err.message : t("common.exportFailed"));
+      toast.error(messageOr(err, t("common.exportFailed")));
     }
   };
 
@@ -185,25 +168,10 @@ export function EntriesPage() {
         {field("creditAmount", t("entries.creditAmount"), "0.00")}
         {field("summary", t("entries.summary"), t("entries.summaryPlaceholder"))}
         {field("createdTime", t("entries.createdTime"), undefined, "date")}
-        <Button
-          size="sm"
-          color="primary"
-          onPress={() => {
-            const f = { ...filter, pageNum: 1 };
-            setFilter(f);
-            void load(f);
-          }}
-        >
+        <Button size="sm" color="primary" onPress={search}>
           {t("common.search")}
         </Button>
-        <Button
-          size="sm"
-          variant="flat"
-          onPress={() => {
-            setFilter(DEFAULT_FILTER);
-            void load(DEFAULT_FILTER);
-          }}
-        >
+        <Button size="sm" variant="flat" onPress={reset}>
           {t("common.reset")}
         </Button>
       </div>
@@ -214,11 +182,7 @@ export function EntriesPage() {
         page={filter.pageNum}
         pageSize={filter.pageSize}
         total={total}
-        onPageChange={(p) => {
-          const f = { ...filter, pageNum: p };
-          setFilter(f);
-          void load(f);
-        }}
+        onPageChange={goto}
         toolbar={
           <>
             <Button size="sm" color="primary" onPress={() => setForm({ ...EMPTY_FORM })}>
@@ -332,14 +296,13 @@ export function EntriesPage() {
               />
             </ModalBody>
           ) : null}
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setForm(undefined)}>
-              {t("common.cancel")}
-            </Button>
-            <Button color="primary" isLoading={saving} onPress={() => void save()}>
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
+          <DialogFooter
+            cancelLabel={t("common.cancel")}
+            confirmLabel={t("common.confirm")}
+            onCancel={() => setForm(undefined)}
+            busy={saving}
+            onConfirm={() => void save()}
+          />
         </ModalContent>
       </Modal>
     </div>

@@ -1,14 +1,15 @@
 /** "/accounting/vouchers": vouchers page by page, one row per line with the voucher's cells merged; review, post, delete, export. */
 import { Button, Checkbox, Chip, Input, Popover, PopoverContent, PopoverTrigger, Spinner } from "@heroui/react";
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
-import { FinanceApiError, formatDate, formatMoney } from "../../../core/api";
+import { formatDate, formatMoney } from "../../../core/api";
 import { Picker } from "../../../core/pickers/Picker";
 import { showToast, toast } from "../../../core/toast/toast";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { vouchersApi } from "./api";
-import { flattenVouchers, pageCount, selectedVoucherIds, statusView, type DisplayRow, type Rec } from "./rules";
+import { usePagedQuery } from "../usePagedQuery";
+import { confirmAndRun, listPage, messageOr, vouchersApi } from "./api";
+import { flattenVouchers, pageCount, selectedVoucherIds, statusView, type DisplayRow } from "./rules";
 
 interface Filter {
   pageNum: number;
@@ -33,56 +34,30 @@ const DEFAULT_FILTER: Filter = {
 };
 
 const text = (v: unknown) => (v === undefined || v === null ? "" : String(v));
+const voucherPage = async (f: Filter) => listPage(await vouchersApi.list({ ...f }), flattenVouchers);
 
 export function VoucherListPage() {
   const { t } = useTranslation("vouchers");
   const navigate = useNavigate();
-  const [filter, setFilter] = useState<Filter>(DEFAULT_FILTER);
-  const [rows, setRows] = useState<DisplayRow[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(true);
+  const query = usePagedQuery<Filter, DisplayRow>({
+    start: DEFAULT_FILTER,
+    fetchPage: voucherPage,
+    describe: messageOr,
+    failText: t("list.loadFailed"),
+    loadingAtStart: true,
+  });
+  const { filter, setFilter, rows, total, loading, goto, reload } = query;
   const [selection, setSelection] = useState<string[]>([]);
   const [popover, setPopover] = useState(false);
   const [exporting, setExporting] = useState(false);
 
-  const load = useCallback(
-    async (f: Filter) => {
-      setLoading(true);
-      try {
-        const res = (await vouchersApi.list({ ...f })) as Rec | undefined;
-        const list = Array.isArray(res?.rows) ? (res.rows as Rec[]) : [];
-        setRows(flattenVouchers(list));
-        setTotal(typeof res?.total === "number" ? res.total : 0);
-      } catch (err) {
-        setRows([]);
-        setTotal(0);
-        toast.error(err instanceof FinanceApiError ? err.message : t("list.loadFailed"));
-      } finally {
-        setLoading(false);
-      }
-    },
-    [t],
-  );
-
-  useEffect(() => {
-    void load(DEFAULT_FILTER);
-  }, [load]);
-
   const search = () => {
-    const f = { ...filter, pageNum: 1 };
-    setFilter(f);
     setPopover(false);
-    void load(f);
+    query.search();
   };
   const reset = () => {
-    setFilter(DEFAULT_FILTER);
     setPopover(false);
-    void load(DEFAULT_FILTER);
-  };
-  const goto = (pageNum: number) => {
-    const f = { ...filter, pageNum };
-    setFilter(f);
-    void load(f);
+    query.reset();
   };
 
   const advancedActive =
@@ -96,36 +71,31 @@ export function VoucherListPage() {
       toast.error(t(kind === "approve" ? "list.approveSelectFirst" : "list.passSelectFirst"));
       return;
     }
-    if (!window.confirm(t(kind === "approve" ? "list.approveConfirm" : "list.passConfirm"))) return;
-    try {
-      await (kind === "approve" ? vouchersApi.approve(ids) : vouchersApi.pass(ids));
-      toast.success(t(kind === "approve" ? "list.approveSuccess" : "list.passSuccess"));
-      setSelection([]);
-      void load(filter);
-    } catch (err) {
-      toast.error(
-        err instanceof FinanceApiError ? err.message : t(kind === "approve" ? "list.approveFailed" : "list.passFailed"),
-      );
-    }
+    await confirmAndRun(
+      t(`list.${kind}Confirm`),
+      () => (kind === "approve" ? vouchersApi.approve(ids) : vouchersApi.pass(ids)),
+      { success: t(`list.${kind}Success`), failed: t(`list.${kind}Failed`) },
+      () => {
+        setSelection([]);
+        reload();
+      },
+    );
   };
 
-  const remove = async (voucherId: unknown) => {
-    if (!window.confirm(t("list.deleteConfirm"))) return;
-    try {
-      await vouchersApi.remove(voucherId);
-      toast.success(t("list.deleteSuccess"));
-      void load(filter);
-    } catch (err) {
-      toast.error(err instanceof FinanceApiError ? err.message : t("list.deleteFailed"));
-    }
-  };
+  const remove = (voucherId: unknown) =>
+    confirmAndRun(
+      t("list.deleteConfirm"),
+      () => vouchersApi.remove(voucherId),
+      { success: t("list.deleteSuccess"), failed: t("list.deleteFailed") },
+      reload,
+    );
 
   const doExport = async () => {
     setExporting(true);
     try {
       await vouchersApi.exportEntries({ subjectId: filter.subjectId, summary: filter.summary }, "vouchersEntries");
     } catch (err) {
-      showToast({ title: err instanceof FinanceApiError ? err.message : t("common.exportFailed"), color: "danger" });
+      showToast({ title: messageOr(err, t("common.exportFailed")), color: "danger" });
     } finally {
       setExporting(false);
     }
