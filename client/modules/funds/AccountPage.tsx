@@ -7,11 +7,6 @@ import {
   DropdownMenu,
   DropdownTrigger,
   Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
   Radio,
   RadioGroup,
   Spinner,
@@ -20,13 +15,15 @@ import {
 } from "@heroui/react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatMoney } from "../../core/api";
+import { formatMoney } from "../../core/api";
 import { toast } from "../../core/toast/toast";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, journalApi, type FeeItem, type FundAccount, type PaymentMethod } from "./api";
 import { LineChart, PieChart, type Bucket } from "./Charts";
 import { FeeItemEditor } from "./FeeItemEditor";
+import { FundsDialog, PlainTable } from "./FundsUi";
 import { JournalSection } from "./JournalSection";
+import { toastError, useKeyedLoad } from "./loaders";
 import { lenient, sumLenient } from "./rules";
 
 const onlyOwn = (i: FeeItem) => i.issys === false;
@@ -59,13 +56,13 @@ export function AccountPage() {
   const statsSeq = useRef(0);
 
   const loadMethods = useCallback(() => {
-    accountApi.methods().then(setMethods, (err: unknown) => toast.error(errorMessage(err)));
+    accountApi.methods().then(setMethods, toastError);
   }, []);
   const loadAccounts = useCallback(() => {
-    accountApi.accounts().then(setAccounts, (err: unknown) => toast.error(errorMessage(err)));
+    accountApi.accounts().then(setAccounts, toastError);
   }, []);
   const loadFeeItems = useCallback(() => {
-    accountApi.accountFeeItems().then(setFeeItems, (err: unknown) => toast.error(errorMessage(err)));
+    accountApi.accountFeeItems().then(setFeeItems, toastError);
   }, []);
 
   useEffect(() => {
@@ -130,7 +127,7 @@ export function AccountPage() {
       after?.();
       loadAccounts();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
@@ -151,7 +148,7 @@ export function AccountPage() {
       setForm(null);
       loadAccounts();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
@@ -363,42 +360,32 @@ export function AccountPage() {
 
       <JournalSection mode="account" account={selected || undefined} feeItems={feeItems} onChanged={afterChange} />
 
-      <Modal isOpen={form !== null} onClose={() => setForm(null)}>
-        <ModalContent>
-          <ModalHeader>
-            {form?.mode === "rename" ? t("account.editModal.renameTitle") : t("account.editModal.createTitle")}
-          </ModalHeader>
-          <ModalBody>
-            <Input
-              isRequired
-              label={t("account.editModal.name")}
-              value={form?.name ?? ""}
-              onValueChange={(v) => form && setForm({ ...form, name: v })}
-            />
-            {form?.mode === "create" ? (
-              <RadioGroup
-                label={t("account.editModal.accountType")}
-                value={form.paymeth}
-                onValueChange={(v) => setForm({ ...form, paymeth: v })}
-              >
-                {methods.map((m) => (
-                  <Radio key={m.id} value={m.id}>
-                    {m.name}
-                  </Radio>
-                ))}
-              </RadioGroup>
-            ) : null}
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setForm(null)}>
-              {t("common.cancel")}
-            </Button>
-            <Button color="primary" onPress={() => void saveForm()}>
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
-        </ModalContent>
-      </Modal>
+      <FundsDialog
+        isOpen={form !== null}
+        onClose={() => setForm(null)}
+        title={form?.mode === "rename" ? t("account.editModal.renameTitle") : t("account.editModal.createTitle")}
+        confirm={{ text: t("common.confirm"), cancel: t("common.cancel"), onPress: () => void saveForm() }}
+      >
+        <Input
+          isRequired
+          label={t("account.editModal.name")}
+          value={form?.name ?? ""}
+          onValueChange={(v) => form && setForm({ ...form, name: v })}
+        />
+        {form?.mode === "create" ? (
+          <RadioGroup
+            label={t("account.editModal.accountType")}
+            value={form.paymeth}
+            onValueChange={(v) => setForm({ ...form, paymeth: v })}
+          >
+            {methods.map((m) => (
+              <Radio key={m.id} value={m.id}>
+                {m.name}
+              </Radio>
+            ))}
+          </RadioGroup>
+        ) : null}
+      </FundsDialog>
 
       <DeletedAccountsDialog
         open={deletedOpen}
@@ -426,7 +413,7 @@ export function AccountPage() {
         onChanged={loadFeeItems}
         success={(text) => toast.success(text)}
         refuse={(text) => toast.error(text)}
-        failure={(err) => toast.error(errorMessage(err))}
+        failure={(err) => toastError(err)}
         texts={{
           title: t("account.feeModal.title"),
           addFeeType: t("account.feeModal.addFeeType"),
@@ -461,75 +448,50 @@ function DeletedAccountsDialog({
   onRestored: () => void;
 }) {
   const { t } = useTranslation("funds");
-  const [rows, setRows] = useState<FundAccount[]>([]);
-  const [loading, setLoading] = useState(false);
-  useEffect(() => {
-    if (!open) return;
-    setLoading(true);
-    accountApi.archived().then(
-      (r) => {
-        setRows(r);
-        setLoading(false);
-      },
-      (err: unknown) => {
-        toast.error(errorMessage(err));
-        setRows([]);
-        setLoading(false);
-      },
-    );
-  }, [open]);
+  const [rows, , loading] = useKeyedLoad(open, accountApi.archived, [], toastError);
   const restore = async (id: string) => {
     try {
       await accountApi.restore(id);
       toast.success(t("account.toast.recoverSuccess"));
       onRestored();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
   return (
-    <Modal isOpen={open} onClose={onClose} size="lg">
-      <ModalContent>
-        <ModalHeader>{t("account.deletedModal.title")}</ModalHeader>
-        <ModalBody>
-          {loading ? (
-            <div className="flex justify-center p-4">
-              <Spinner size="sm" />
-            </div>
-          ) : rows.length === 0 ? (
-            <p className="text-sm text-default-500">{t("account.deletedModal.empty")}</p>
-          ) : (
-            <table className="w-full text-sm">
-              <thead>
-                <tr className="text-left text-default-500">
-                  <th className="py-1">{t("account.deletedModal.colType")}</th>
-                  <th className="py-1">{t("account.deletedModal.colName")}</th>
-                  <th className="py-1 text-right">{t("account.deletedModal.colActions")}</th>
-                </tr>
-              </thead>
-              <tbody>
-                {rows.map((r) => (
-                  <tr key={r.id} className="border-t border-default-100">
-                    <td className="py-1">{r.paymethName || "—"}</td>
-                    <td className="py-1">{r.name}</td>
-                    <td className="py-1 text-right">
-                      <Button size="sm" variant="light" color="primary" onPress={() => void restore(r.id)}>
-                        {t("account.deletedModal.recover")}
-                      </Button>
-                    </td>
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          )}
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.close")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={open}
+      onClose={onClose}
+      size="lg"
+      title={t("account.deletedModal.title")}
+      close={t("common.close")}
+    >
+      {loading ? (
+        <div className="flex justify-center p-4">
+          <Spinner size="sm" />
+        </div>
+      ) : rows.length === 0 ? (
+        <p className="text-sm text-default-500">{t("account.deletedModal.empty")}</p>
+      ) : (
+        <PlainTable
+          rows={rows}
+          rowKey={(r) => r.id}
+          columns={[
+            { head: t("account.deletedModal.colType"), cell: (r) => r.paymethName || "—" },
+            { head: t("account.deletedModal.colName"), cell: (r) => r.name },
+            {
+              head: t("account.deletedModal.colActions"),
+              end: true,
+              cell: (r) => (
+                <Button size="sm" variant="light" color="primary" onPress={() => void restore(r.id)}>
+                  {t("account.deletedModal.recover")}
+                </Button>
+              ),
+            },
+          ]}
+        />
+      )}
+    </FundsDialog>
   );
 }
 
@@ -538,10 +500,7 @@ function MethodOrderDialog({ open, onClose, onSaved }: { open: boolean; onClose:
   const [rows, setRows] = useState<PaymentMethod[]>([]);
   useEffect(() => {
     if (!open) return;
-    accountApi.methods().then(
-      (list) => setRows(list.map((m, i) => ({ ...m, findex: i + 1 }))),
-      (err: unknown) => toast.error(errorMessage(err)),
-    );
+    accountApi.methods().then((list) => setRows(list.map((m, i) => ({ ...m, findex: i + 1 }))), toastError);
   }, [open]);
   const move = (i: number, by: -1 | 1) => {
     const next = [...rows];
@@ -554,49 +513,38 @@ function MethodOrderDialog({ open, onClose, onSaved }: { open: boolean; onClose:
       toast.success(t("account.toast.saveSuccess"));
       onSaved();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
   return (
-    <Modal isOpen={open} onClose={onClose}>
-      <ModalContent>
-        <ModalHeader>{t("account.payIdxModal.title")}</ModalHeader>
-        <ModalBody>
-          <table className="w-full text-sm">
-            <thead>
-              <tr className="text-left text-default-500">
-                <th className="py-1">{t("account.payIdxModal.payMethod")}</th>
-                <th className="py-1">{t("account.payIdxModal.order")}</th>
-                <th />
-              </tr>
-            </thead>
-            <tbody>
-              {rows.map((m, i) => (
-                <tr key={m.id} className="border-t border-default-100">
-                  <td className="py-1">{m.name}</td>
-                  <td className="py-1">{m.findex}</td>
-                  <td className="py-1 text-right">
-                    <Button size="sm" variant="light" isDisabled={i === 0} onPress={() => move(i, -1)}>
-                      {t("account.payIdxModal.moveUp")}
-                    </Button>
-                    <Button size="sm" variant="light" isDisabled={i === rows.length - 1} onPress={() => move(i, 1)}>
-                      {t("account.payIdxModal.moveDown")}
-                    </Button>
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button color="primary" onPress={() => void save()}>
-            {t("common.save")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={open}
+      onClose={onClose}
+      title={t("account.payIdxModal.title")}
+      confirm={{ text: t("common.save"), cancel: t("common.cancel"), onPress: () => void save() }}
+    >
+      <PlainTable
+        rows={rows}
+        rowKey={(m) => m.id}
+        columns={[
+          { head: t("account.payIdxModal.payMethod"), cell: (m) => m.name },
+          { head: t("account.payIdxModal.order"), cell: (m) => m.findex },
+          {
+            head: null,
+            end: true,
+            cell: (_, i) => (
+              <>
+                <Button size="sm" variant="light" isDisabled={i === 0} onPress={() => move(i, -1)}>
+                  {t("account.payIdxModal.moveUp")}
+                </Button>
+                <Button size="sm" variant="light" isDisabled={i === rows.length - 1} onPress={() => move(i, 1)}>
+                  {t("account.payIdxModal.moveDown")}
+                </Button>
+              </>
+            ),
+          },
+        ]}
+      />
+    </FundsDialog>
   );
 }

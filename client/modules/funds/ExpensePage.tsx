@@ -1,14 +1,16 @@
 /** "/profit/expense": the journal from the profit side, without accounts, with an explicit Query. */
-import { Button, Input, Select, SelectItem } from "@heroui/react";
+import { Button } from "@heroui/react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { FinanceApiError, formatDate, formatMoney } from "../../core/api";
+import { FinanceApiError, formatDate } from "../../core/api";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { feeItemApi, journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
 import { FeeItemEditor } from "./FeeItemEditor";
-import { DayDetailPanel, EntryDialog, type EntryForm } from "./JournalParts";
+import { DateRange, FilterSelect, SearchField } from "./FundsUi";
+import { DayDetailPanel, EntryDialog, feeItemChoices, sumColumns, type EntryForm } from "./JournalParts";
+import { useDayDetail, usePagedRows } from "./loaders";
 import { entryProblem, monthToDate } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -29,20 +31,15 @@ export function ExpensePage() {
   const [project, setProject] = useState("");
   const [search, setSearch] = useState("");
   const [page, setPage] = useState(1);
-  const [rows, setRows] = useState<DayRow[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
+  const { rows, total, loading, fetch } = usePagedRows<DayRow>();
   const [banner, setBanner] = useState("");
   const [feeItems, setFeeItems] = useState<FeeItem[]>([]);
-  const [openDay, setOpenDay] = useState<string | undefined>();
-  const [entries, setEntries] = useState<JournalEntry[]>([]);
-  const [detailLoading, setDetailLoading] = useState(false);
+  const day = useDayDetail();
+  const closeDay = day.close;
   const [entryOpen, setEntryOpen] = useState(false);
   const [initial, setInitial] = useState<EntryForm>({ ftype: "in", projectid: "", amount: "", remark: "" });
   const [managerOpen, setManagerOpen] = useState(false);
   const [exporting, setExporting] = useState(false);
-  const seq = useRef(0);
-  const detailSeq = useRef(0);
   // The filters of the last Query: paging and reloads use them.
   const applied = useRef<Filters>({ fromDate: defaults.from, toDate: defaults.to, project: "", search: "" });
 
@@ -53,38 +50,22 @@ export function ExpensePage() {
   const load = useCallback(
     (p: number, f: Filters) => {
       applied.current = f;
-      const mine = ++seq.current;
-      detailSeq.current++;
       setPage(p);
       setBanner("");
-      setOpenDay(undefined);
-      setLoading(true);
-      journalApi
-        .list({
+      closeDay();
+      fetch(
+        journalApi.list({
           fromDate: f.fromDate,
           toDate: f.toDate,
           project: f.project,
           search: f.search.trim(),
           currentpage: p,
           pagesize: PAGE_SIZE,
-        })
-        .then(
-          (r) => {
-            if (mine !== seq.current) return;
-            setRows(r.records);
-            setTotal(r.total);
-            setLoading(false);
-          },
-          (err: unknown) => {
-            if (mine !== seq.current) return;
-            setRows([]);
-            setTotal(0);
-            setLoading(false);
-            setBanner(err instanceof FinanceApiError ? err.message : t("expense.error.loadFailed"));
-          },
-        );
+        }),
+        (err) => setBanner(err instanceof FinanceApiError ? err.message : t("expense.error.loadFailed")),
+      );
     },
-    [t],
+    [t, fetch, closeDay],
   );
 
   useEffect(() => {
@@ -97,29 +78,9 @@ export function ExpensePage() {
 
   const apiText = (err: unknown, fallback: string) => (err instanceof FinanceApiError ? err.message : t(fallback));
 
-  const toggle = (day: string) => {
-    if (openDay === day) {
-      detailSeq.current++;
-      setOpenDay(undefined);
-      return;
-    }
-    const mine = ++detailSeq.current;
-    setOpenDay(day);
-    setEntries([]);
-    setDetailLoading(true);
+  const toggle = (createdate: string) => {
     const f = applied.current;
-    journalApi.detail({ createdate: day, project: f.project, search: f.search.trim() }).then(
-      (list) => {
-        if (mine !== detailSeq.current) return;
-        setEntries(list);
-        setDetailLoading(false);
-      },
-      () => {
-        if (mine !== detailSeq.current) return;
-        setEntries([]);
-        setDetailLoading(false);
-      },
-    );
+    day.toggle(createdate, () => journalApi.detail({ createdate, project: f.project, search: f.search.trim() }));
   };
 
   const reverse = async (entry: JournalEntry) => {
@@ -178,13 +139,13 @@ export function ExpensePage() {
       render: (r) => (
         <Button size="sm" variant="light" color="primary" onPress={() => toggle(r.createtime)}>
           {formatDate(r.createtime)}
-          <span className="ml-1 text-xs">{openDay === r.createtime ? t("expense.collapse") : t("expense.expand")}</span>
+          <span className="ml-1 text-xs">
+            {day.openDay === r.createtime ? t("expense.collapse") : t("expense.expand")}
+          </span>
         </Button>
       ),
     },
-    { key: "insum", label: t("expense.cols.income"), align: "end", render: (r) => formatMoney(r.insum) },
-    { key: "outsum", label: t("expense.cols.expense"), align: "end", render: (r) => formatMoney(r.outsum) },
-    { key: "balance", label: t("expense.cols.balance"), align: "end", render: (r) => formatMoney(r.balance) },
+    ...sumColumns(t("expense.cols.income"), t("expense.cols.expense"), t("expense.cols.balance")),
   ];
 
   return (
@@ -219,41 +180,24 @@ export function ExpensePage() {
         emptyText={t("common.emptyData")}
         toolbar={
           <>
-            <Input
-              className="w-40"
-              size="sm"
-              type="date"
-              aria-label={t("expense.filters.fromDate")}
-              value={fromDate}
-              onValueChange={setFromDate}
+            <DateRange
+              from={fromDate}
+              to={toDate}
+              onFrom={setFromDate}
+              onTo={setToDate}
+              fromLabel={t("expense.filters.fromDate")}
+              toLabel={t("expense.filters.toDate")}
             />
-            <Input
-              className="w-40"
-              size="sm"
-              type="date"
-              aria-label={t("expense.filters.toDate")}
-              value={toDate}
-              onValueChange={setToDate}
-            />
-            <Select
+            <FilterSelect
               className="w-48"
-              size="sm"
-              aria-label={t("expense.filters.feeProject")}
+              label={t("expense.filters.feeProject")}
               placeholder={t("expense.filters.allFeeProjects")}
-              selectedKeys={project ? [project] : []}
-              onSelectionChange={(keys) => {
-                const first = Array.from(keys as Set<string>)[0];
-                setProject(first ? String(first) : "");
-              }}
-            >
-              {feeItems.map((i) => (
-                <SelectItem key={i.id}>{i.name}</SelectItem>
-              ))}
-            </Select>
-            <Input
+              value={project}
+              onChange={setProject}
+              items={feeItemChoices(feeItems)}
+            />
+            <SearchField
               className="w-64"
-              size="sm"
-              isClearable
               placeholder={t("expense.filters.searchPlaceholder")}
               aria-label={t("expense.filters.searchPlaceholder")}
               value={search}
@@ -276,14 +220,14 @@ export function ExpensePage() {
         total={total}
         onPageChange={(p) => load(p, current())}
       />
-      {openDay !== undefined ? (
+      {day.openDay !== undefined ? (
         <DayDetailPanel
           coloured
-          entries={entries}
-          loading={detailLoading}
+          entries={day.entries}
+          loading={day.loading}
           onReverse={(e) => void reverse(e)}
           texts={{
-            heading: t("expense.detailHeading", { date: formatDate(openDay) }),
+            heading: t("expense.detailHeading", { date: formatDate(day.openDay) }),
             empty: t("expense.detailEmpty"),
             time: t("expense.detailTable.time"),
             item: t("expense.detailTable.item"),

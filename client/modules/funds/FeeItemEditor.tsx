@@ -1,22 +1,8 @@
 /** The in-place editor of the enterprise's own fee items (expense page manager and accounts page dialog). */
-import {
-  Button,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-  Spinner,
-  Table,
-  TableBody,
-  TableCell,
-  TableColumn,
-  TableHeader,
-  TableRow,
-} from "@heroui/react";
-import { useEffect, useState } from "react";
+import { Button, Input, Spinner, Table, TableBody, TableCell, TableColumn, TableHeader, TableRow } from "@heroui/react";
 import { feeItemApi, type FeeItem } from "./api";
+import { FundsDialog } from "./FundsUi";
+import { useKeyedLoad } from "./loaders";
 
 interface Row {
   key: number;
@@ -48,6 +34,16 @@ export interface FeeEditorTexts {
 
 let nextKey = 1;
 
+/** The listed fee items `keep` lets through, as rows not being edited. */
+const listRows = (keep: (item: FeeItem) => boolean) =>
+  feeItemApi
+    .list()
+    .then((items): Row[] =>
+      items
+        .filter(keep)
+        .map((i) => ({ key: nextKey++, id: String(i.id), name: i.name, draft: i.name, editing: false })),
+    );
+
 export function FeeItemEditor({
   open,
   onClose,
@@ -74,33 +70,7 @@ export function FeeItemEditor({
   /** Reports a failure; `kind` says which fallback text applies. */
   failure: (err: unknown, kind: "save" | "delete") => void;
 }) {
-  const [rows, setRows] = useState<Row[]>([]);
-  const [loading, setLoading] = useState(false);
-
-  useEffect(() => {
-    if (!open) return;
-    let live = true;
-    setLoading(true);
-    feeItemApi.list().then(
-      (items) => {
-        if (!live) return;
-        setRows(
-          items
-            .filter(keep)
-            .map((i) => ({ key: nextKey++, id: String(i.id), name: i.name, draft: i.name, editing: false })),
-        );
-        setLoading(false);
-      },
-      () => {
-        if (!live) return;
-        setRows([]);
-        setLoading(false);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [open, keep]);
+  const [rows, setRows, loading] = useKeyedLoad(open && keep, listRows, []);
 
   const update = (key: number, change: Partial<Row>) =>
     setRows((rs) => rs.map((r) => (r.key === key ? { ...r, ...change } : r)));
@@ -153,78 +123,75 @@ export function FeeItemEditor({
   };
 
   return (
-    <Modal isOpen={open} onClose={onClose} size="lg" scrollBehavior="inside">
-      <ModalContent>
-        <ModalHeader>{texts.title}</ModalHeader>
-        <ModalBody>
-          <div>
-            <Button size="sm" color="primary" variant="flat" onPress={add}>
-              {texts.addFeeType}
-            </Button>
-          </div>
-          {loading ? (
-            <div className="flex justify-center p-4">
-              <Spinner size="sm" />
-            </div>
-          ) : (
-            <Table aria-label={texts.title} removeWrapper>
-              <TableHeader>
-                <TableColumn>{texts.colName}</TableColumn>
-                <TableColumn align="end">{texts.colActions}</TableColumn>
-              </TableHeader>
-              <TableBody emptyContent={texts.empty} items={rows}>
-                {(row) => (
-                  <TableRow key={row.key}>
-                    <TableCell>
-                      {row.editing ? (
-                        <Input
-                          size="sm"
-                          isClearable
-                          aria-label={texts.nameAria ?? texts.colName}
-                          placeholder={texts.namePlaceholder}
-                          value={row.draft}
-                          onValueChange={(v) => update(row.key, { draft: v })}
-                          onClear={() => update(row.key, { draft: "" })}
-                        />
-                      ) : (
-                        row.name
-                      )}
-                    </TableCell>
-                    <TableCell>
-                      <div className="flex justify-end gap-1">
-                        {row.editing ? (
-                          <>
-                            <Button size="sm" color="primary" variant="light" onPress={() => void save(row)}>
-                              {texts.save}
-                            </Button>
-                            <Button size="sm" variant="light" onPress={() => cancel(row)}>
-                              {texts.cancel}
-                            </Button>
-                          </>
-                        ) : (
-                          <>
-                            <Button size="sm" variant="light" onPress={() => update(row.key, { editing: true })}>
-                              {texts.edit}
-                            </Button>
-                            <Button size="sm" color="danger" variant="light" onPress={() => void remove(row)}>
-                              {texts.delete}
-                            </Button>
-                          </>
-                        )}
-                      </div>
-                    </TableCell>
-                  </TableRow>
-                )}
-              </TableBody>
-            </Table>
-          )}
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {texts.close}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={open}
+      onClose={onClose}
+      size="lg"
+      scrollBehavior="inside"
+      title={texts.title}
+      close={texts.close}
+    >
+      <div>
+        <Button size="sm" color="primary" variant="flat" onPress={add}>
+          {texts.addFeeType}
+        </Button>
+      </div>
+      {loading ? (
+        <div className="flex justify-center p-4">
+          <Spinner size="sm" />
+        </div>
+      ) : (
+        <Table aria-label={texts.title} removeWrapper>
+          <TableHeader>
+            <TableColumn>{texts.colName}</TableColumn>
+            <TableColumn align="end">{texts.colActions}</TableColumn>
+          </TableHeader>
+          <TableBody emptyContent={texts.empty} items={rows}>
+            {(row) => (
+              <TableRow key={row.key}>
+                <TableCell>
+                  {row.editing ? (
+                    <Input
+                      size="sm"
+                      isClearable
+                      aria-label={texts.nameAria ?? texts.colName}
+                      placeholder={texts.namePlaceholder}
+                      value={row.draft}
+                      onValueChange={(v) => update(row.key, { draft: v })}
+                      onClear={() => update(row.key, { draft: "" })}
+                    />
+                  ) : (
+                    row.name
+                  )}
+                </TableCell>
+                <TableCell>
+                  <div className="flex justify-end gap-1">
+                    {row.editing ? (
+                      <>
+                        <Button size="sm" color="primary" variant="light" onPress={() => void save(row)}>
+                          {texts.save}
+                        </Button>
+                        <Button size="sm" variant="light" onPress={() => cancel(row)}>
+                          {texts.cancel}
+                        </Button>
+                      </>
+                    ) : (
+                      <>
+                        <Button size="sm" variant="light" onPress={() => update(row.key, { editing: true })}>
+                          {texts.edit}
+                        </Button>
+                        <Button size="sm" color="danger" variant="light" onPress={() => void remove(row)}>
+                          {texts.delete}
+                        </Button>
+                      </>
+                    )}
+                  </div>
+                </TableCell>
+              </TableRow>
+            )}
+          </TableBody>
+        </Table>
+      )}
+    </FundsDialog>
   );
 }

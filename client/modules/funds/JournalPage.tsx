@@ -1,12 +1,11 @@
 /** "/funds/journal": the cash book over all accounts or one. */
 import { useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../../core/api";
 import { Picker } from "../../core/pickers/Picker";
-import { toast } from "../../core/toast/toast";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, type FeeItem } from "./api";
 import { JournalSection } from "./JournalSection";
+import { toastError } from "./loaders";
 
 export function JournalPage() {
   const { t } = useTranslation("funds");
@@ -14,7 +13,7 @@ export function JournalPage() {
   const [feeItems, setFeeItems] = useState<FeeItem[]>([]);
 
   useEffect(() => {
-    accountApi.accountFeeItems().then(setFeeItems, (err: unknown) => toast.error(errorMessage(err)));
+    accountApi.accountFeeItems().then(setFeeItems, toastError);
   }, []);
 
   return (

@@ -2,11 +2,6 @@
 import {
   Button,
   Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
   Radio,
   RadioGroup,
   Select,
@@ -21,8 +16,27 @@ import {
 } from "@heroui/react";
 import { useState } from "react";
 import { formatDate, formatDateTime, formatMoney } from "../../core/api";
-import type { FeeItem, JournalEntry } from "./api";
+import type { DataTableColumn } from "../../core/ui/DataTable";
+import type { DayRow, FeeItem, JournalEntry } from "./api";
+import { FundsDialog } from "./FundsUi";
+import { firstKey } from "./loaders";
 import { signOf } from "./rules";
+
+/** The income, expense and balance columns of a day row. */
+export function sumColumns(
+  income: string,
+  expense: string,
+  balance: string,
+): DataTableColumn<DayRow & { id: string }>[] {
+  return [
+    { key: "insum", label: income, align: "end", render: (r) => formatMoney(r.insum) },
+    { key: "outsum", label: expense, align: "end", render: (r) => formatMoney(r.outsum) },
+    { key: "balance", label: balance, align: "end", render: (r) => formatMoney(r.balance) },
+  ];
+}
+
+/** Fee items as the choices of a filter. */
+export const feeItemChoices = (items: FeeItem[]) => items.map((i) => ({ key: i.id, label: i.name }));
 
 export interface DetailTexts {
   heading: string;
@@ -159,58 +173,46 @@ export function EntryDialog({
     }
   };
   return (
-    <Modal isOpen={open} onClose={onClose} isDismissable={!busy}>
-      <ModalContent>
-        <ModalHeader>{texts.title}</ModalHeader>
-        <ModalBody>
-          <RadioGroup
-            label={texts.feeType}
-            orientation="horizontal"
-            value={form.ftype}
-            onValueChange={(v) => setForm({ ...form, ftype: v === "out" ? "out" : "in" })}
-          >
-            <Radio value="in">{texts.income}</Radio>
-            <Radio value="out">{texts.expense}</Radio>
-          </RadioGroup>
-          <Select
-            label={texts.project}
-            placeholder={texts.projectPlaceholder}
-            selectedKeys={form.projectid ? [form.projectid] : []}
-            onSelectionChange={(keys) => {
-              const first = Array.from(keys as Set<string>)[0];
-              setForm({ ...form, projectid: first ? String(first) : "" });
-            }}
-          >
-            {feeItems.map((i) => (
-              <SelectItem key={i.id}>{i.name}</SelectItem>
-            ))}
-          </Select>
-          <Input
-            label={texts.amount}
-            placeholder={texts.amountPlaceholder}
-            value={form.amount}
-            onValueChange={(v) => setForm({ ...form, amount: v })}
-            endContent={
-              texts.amountSuffix ? <span className="text-sm text-default-500">{texts.amountSuffix}</span> : null
-            }
-            inputMode="decimal"
-          />
-          <Input
-            label={texts.remark}
-            placeholder={texts.remarkPlaceholder}
-            value={form.remark}
-            onValueChange={(v) => setForm({ ...form, remark: v })}
-          />
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {texts.cancel}
-          </Button>
-          <Button color="primary" isLoading={busy} onPress={() => void confirm()}>
-            {texts.confirm}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={open}
+      onClose={onClose}
+      isDismissable={!busy}
+      title={texts.title}
+      confirm={{ text: texts.confirm, cancel: texts.cancel, isLoading: busy, onPress: () => void confirm() }}
+    >
+      <RadioGroup
+        label={texts.feeType}
+        orientation="horizontal"
+        value={form.ftype}
+        onValueChange={(v) => setForm({ ...form, ftype: v === "out" ? "out" : "in" })}
+      >
+        <Radio value="in">{texts.income}</Radio>
+        <Radio value="out">{texts.expense}</Radio>
+      </RadioGroup>
+      <Select
+        label={texts.project}
+        placeholder={texts.projectPlaceholder}
+        selectedKeys={form.projectid ? [form.projectid] : []}
+        onSelectionChange={(keys) => setForm({ ...form, projectid: firstKey(keys) })}
+      >
+        {feeItems.map((i) => (
+          <SelectItem key={i.id}>{i.name}</SelectItem>
+        ))}
+      </Select>
+      <Input
+        label={texts.amount}
+        placeholder={texts.amountPlaceholder}
+        value={form.amount}
+        onValueChange={(v) => setForm({ ...form, amount: v })}
+        endContent={texts.amountSuffix ? <span className="text-sm text-default-500">{texts.amountSuffix}</span> : null}
+        inputMode="decimal"
+      />
+      <Input
+        label={texts.remark}
+        placeholder={texts.remarkPlaceholder}
+        value={form.remark}
+        onValueChange={(v) => setForm({ ...form, remark: v })}
+      />
+    </FundsDialog>
   );
 }

@@ -1,12 +1,14 @@
 /** The journal table with its filters, day detail, reversal, new entry and export (journal page and accounts page). */
-import { Button, Input, Select, SelectItem } from "@heroui/react";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { Button } from "@heroui/react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatDate, formatMoney } from "../../core/api";
+import { formatDate } from "../../core/api";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
 import { journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
-import { DayDetailPanel, EntryDialog, type EntryForm } from "./JournalParts";
+import { DateRange, FilterSelect, SearchField } from "./FundsUi";
+import { DayDetailPanel, EntryDialog, feeItemChoices, sumColumns, type EntryForm } from "./JournalParts";
+import { toastError, useDayDetail, usePagedRows } from "./loaders";
 import { entryProblem } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -36,16 +38,11 @@ export function JournalSection({
   const [fromDate, setFromDate] = useState("");
   const [toDate, setToDate] = useState("");
   const [page, setPage] = useState(1);
-  const [rows, setRows] = useState<DayRow[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
-  const [openDay, setOpenDay] = useState<string | undefined>();
-  const [entries, setEntries] = useState<JournalEntry[]>([]);
-  const [detailLoading, setDetailLoading] = useState(false);
+  const { rows, total, loading, fetch } = usePagedRows<DayRow>();
+  const day = useDayDetail(toastError);
+  const closeDay = day.close;
   const [entryOpen, setEntryOpen] = useState(false);
   const [initial, setInitial] = useState<EntryForm>({ ftype: "in", projectid: "", amount: "", remark: "" });
-  const seq = useRef(0);
-  const detailSeq = useRef(0);
 
   const filters = useCallback(
     () => ({ acc: account, project, search, fromDate, toDate }),
@@ -54,28 +51,10 @@ export function JournalSection({
 
   const load = useCallback(
     (p: number) => {
-      const mine = ++seq.current;
-      detailSeq.current++;
-      setOpenDay(undefined);
-      setEntries([]);
-      setLoading(true);
-      journalApi.list({ ...filters(), page: p, limit: PAGE_SIZE }).then(
-        (r) => {
-          if (mine !== seq.current) return;
-          setRows(r.records);
-          setTotal(r.total);
-          setLoading(false);
-        },
-        (err: unknown) => {
-          if (mine !== seq.current) return;
-          toast.error(errorMessage(err));
-          setRows([]);
-          setTotal(0);
-          setLoading(false);
-        },
-      );
+      closeDay();
+      fetch(journalApi.list({ ...filters(), page: p, limit: PAGE_SIZE }));
     },
-    [filters],
+    [filters, fetch, closeDay],
   );
 
   // Any change of account or filter goes back to page 1 at once.
@@ -84,30 +63,8 @@ export function JournalSection({
     load(1);
   }, [load]);
 
-  const toggle = (day: string) => {
-    if (openDay === day) {
-      detailSeq.current++;
-      setOpenDay(undefined);
-      return;
-    }
-    const mine = ++detailSeq.current;
-    setOpenDay(day);
-    setEntries([]);
-    setDetailLoading(true);
-    journalApi.detail({ createdate: day, project, search, acc: account }).then(
-      (list) => {
-        if (mine !== detailSeq.current) return;
-        setEntries(list);
-        setDetailLoading(false);
-      },
-      (err: unknown) => {
-        if (mine !== detailSeq.current) return;
-        toast.error(errorMessage(err));
-        setEntries([]);
-        setDetailLoading(false);
-      },
-    );
-  };
+  const toggle = (createdate: string) =>
+    day.toggle(createdate, () => journalApi.detail({ createdate, project, search, acc: account }));
 
   const reverse = async (entry: JournalEntry) => {
     if (!window.confirm(t("common.confirmDialog.cancelRecord"))) return;
@@ -117,7 +74,7 @@ export function JournalSection({
       load(page);
       onChanged?.();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
@@ -150,7 +107,7 @@ export function JournalSection({
       onChanged?.();
       return true;
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
       return false;
     }
   };
@@ -159,7 +116,7 @@ export function JournalSection({
     try {
       await journalApi.export(filters(), "finReport.xlsx");
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
@@ -191,14 +148,12 @@ export function JournalSection({
           aria-label={t("common.expandDetail")}
           onPress={() => toggle(r.createtime)}
         >
-          {openDay === r.createtime ? "−" : "+"}
+          {day.openDay === r.createtime ? "−" : "+"}
         </Button>
       ),
     },
     { key: "date", label: t("journal.cols.date"), render: (r) => formatDate(r.createtime) },
-    { key: "insum", label: t("journal.cols.income"), align: "end", render: (r) => formatMoney(r.insum) },
-    { key: "outsum", label: t("journal.cols.expense"), align: "end", render: (r) => formatMoney(r.outsum) },
-    { key: "balance", label: t("journal.cols.balance"), align: "end", render: (r) => formatMoney(r.balance) },
+    ...sumColumns(t("journal.cols.income"), t("journal.cols.expense"), t("journal.cols.balance")),
   ];
 
   const toolbar = (
@@ -211,45 +166,28 @@ export function JournalSection({
       ) : (
         accountFilter
       )}
-      <Select
+      <FilterSelect
         className="w-48"
-        size="sm"
-        aria-label={t("common.filters.feeProject")}
+        label={t("common.filters.feeProject")}
         placeholder={t("common.filters.allFeeProjects")}
-        selectedKeys={project ? [project] : []}
-        onSelectionChange={(keys) => {
-          const first = Array.from(keys as Set<string>)[0];
-          setProject(first ? String(first) : "");
-        }}
-      >
-        {feeItems.map((i) => (
-          <SelectItem key={i.id}>{i.name}</SelectItem>
-        ))}
-      </Select>
-      <Input
+        value={project}
+        onChange={setProject}
+        items={feeItemChoices(feeItems)}
+      />
+      <SearchField
         className="w-64"
-        size="sm"
-        isClearable
         aria-label={t("common.filters.search")}
         placeholder={t("common.filters.searchPlaceholder")}
         value={search}
         onValueChange={setSearch}
       />
-      <Input
-        className="w-40"
-        size="sm"
-        type="date"
-        aria-label={t("common.filters.fromDate")}
-        value={fromDate}
-        onValueChange={setFromDate}
-      />
-      <Input
-        className="w-40"
-        size="sm"
-        type="date"
-        aria-label={t("common.filters.toDate")}
-        value={toDate}
-        onValueChange={setToDate}
+      <DateRange
+        from={fromDate}
+        to={toDate}
+        onFrom={setFromDate}
+        onTo={setToDate}
+        fromLabel={t("common.filters.fromDate")}
+        toLabel={t("common.filters.toDate")}
       />
     </>
   );
@@ -277,13 +215,13 @@ export function JournalSection({
           load(p);
         }}
       />
-      {openDay !== undefined ? (
+      {day.openDay !== undefined ? (
         <DayDetailPanel
-          entries={entries}
-          loading={detailLoading}
+          entries={day.entries}
+          loading={day.loading}
           onReverse={(e) => void reverse(e)}
           texts={{
-            heading: t("journal.detailHeading", { date: formatDate(openDay) }),
+            heading: t("journal.detailHeading", { date: formatDate(day.openDay) }),
             empty: t("common.detailTable.empty"),
             time: t("common.detailTable.time"),
             item: t("common.detailTable.item"),

@@ -2,12 +2,6 @@
 import {
   Button,
   Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
   Radio,
   RadioGroup,
   Select,
@@ -18,13 +12,24 @@ import {
   Textarea,
   type Selection,
 } from "@heroui/react";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatDate, formatDateTime, formatMoney, getJson, postJson } from "../../core/api";
+import { formatDate, formatDateTime, formatMoney, getJson, postJson } from "../../core/api";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, arrayOf, omitEmpty, pageOf, type PaymentMethod } from "./api";
+import {
+  DateRange,
+  Field,
+  FilterSelect,
+  FundsDialog,
+  PlainTable,
+  RowActions,
+  SearchField,
+  type PlainColumn,
+} from "./FundsUi";
+import { firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
 import { currentStep, linesTotal } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -91,78 +96,61 @@ function StatusChip({ ns, status }: { ns: Ns; status: number | undefined }) {
 
 const dash = (v: string | undefined | null) => (v ? v : "—");
 
-function useFormList(ns: Ns, body: Record<string, unknown>) {
+function useFormList(body: Record<string, unknown>) {
   const [page, setPage] = useState(1);
-  const [rows, setRows] = useState<FormRow[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
   const [selection, setSelection] = useState<Selection>(new Set());
-  const seq = useRef(0);
+  const { rows, total, loading, fetch } = usePagedRows<FormRow>();
   const key = JSON.stringify(body);
   const load = useCallback(
     (p: number) => {
-      const mine = ++seq.current;
       setPage(p);
       setSelection(new Set());
-      setLoading(true);
-      formApi.list({ ...JSON.parse(key), page: p, limit: PAGE_SIZE }).then(
-        (r) => {
-          if (mine !== seq.current) return;
-          setRows(r.records);
-          setTotal(r.total);
-          setLoading(false);
-        },
-        (err: unknown) => {
-          if (mine !== seq.current) return;
-          toast.error(errorMessage(err));
-          setRows([]);
-          setTotal(0);
-          setLoading(false);
-        },
-      );
+      fetch(formApi.list({ ...JSON.parse(key), page: p, limit: PAGE_SIZE }));
     },
-    [key],
+    [key, fetch],
   );
   useEffect(() => load(1), [load]);
   const ids = (): string[] =>
     selection === "all" ? rows.map((r) => String(r.id)) : Array.from(selection as Set<string>).map(String);
-  void ns;
   return { page, rows, total, loading, selection, setSelection, load, ids };
 }
+
+type FormList = ReturnType<typeof useFormList>;
 
 function usePayMethods() {
   const [methods, setMethods] = useState<PaymentMethod[]>([]);
   useEffect(() => {
-    accountApi.methods().then(setMethods, (err: unknown) => toast.error(errorMessage(err)));
+    accountApi.methods().then(setMethods, toastError);
   }, []);
   return methods;
+}
+
+/** The filters both pages have: pay method, date range and search. */
+function useFormFilters() {
+  const [paymethod, setPaymethod] = useState("");
+  const [fromDate, setFromDate] = useState("");
+  const [toDate, setToDate] = useState("");
+  const [search, setSearch] = useState("");
+  const reset = () => {
+    setPaymethod("");
+    setFromDate("");
+    setToDate("");
+    setSearch("");
+  };
+  return { paymethod, setPaymethod, fromDate, setFromDate, toDate, setToDate, search, setSearch, reset };
 }
 
 function Filters({
   ns,
   methods,
-  paymethod,
-  setPaymethod,
-  fromDate,
-  setFromDate,
-  toDate,
-  setToDate,
-  search,
-  setSearch,
+  filters: f,
   before,
   after,
   onReset,
 }: {
   ns: Ns;
   methods: PaymentMethod[];
-  paymethod: string;
-  setPaymethod: (v: string) => void;
-  fromDate: string;
-  setFromDate: (v: string) => void;
-  toDate: string;
-  setToDate: (v: string) => void;
-  search: string;
-  setSearch: (v: string) => void;
+  filters: ReturnType<typeof useFormFilters>;
   before?: ReactNode;
   after?: ReactNode;
   onReset: () => void;
@@ -170,43 +158,29 @@ function Filters({
   const { t } = useTranslation("funds");
   return (
     <>
-      <Select
+      <FilterSelect
         className="w-40"
-        size="sm"
-        aria-label={t(`${ns}.filters.payMethod`)}
+        label={t(`${ns}.filters.payMethod`)}
         placeholder={t(`${ns}.filters.payMethod`)}
-        selectedKeys={paymethod ? [paymethod] : []}
-        onSelectionChange={(keys) => setPaymethod(String(Array.from(keys as Set<string>)[0] ?? ""))}
-      >
-        {methods.map((m) => (
-          <SelectItem key={m.id}>{m.name}</SelectItem>
-        ))}
-      </Select>
+        value={f.paymethod}
+        onChange={f.setPaymethod}
+        items={methods.map((m) => ({ key: m.id, label: m.name }))}
+      />
       {before}
-      <Input
-        className="w-40"
-        size="sm"
-        type="date"
-        aria-label={t("common.filters.fromDate")}
-        value={fromDate}
-        onValueChange={setFromDate}
+      <DateRange
+        from={f.fromDate}
+        to={f.toDate}
+        onFrom={f.setFromDate}
+        onTo={f.setToDate}
+        fromLabel={t("common.filters.fromDate")}
+        toLabel={t("common.filters.toDate")}
       />
-      <Input
-        className="w-40"
-        size="sm"
-        type="date"
-        aria-label={t("common.filters.toDate")}
-        value={toDate}
-        onValueChange={setToDate}
-      />
-      <Input
+      <SearchField
         className="w-52"
-        size="sm"
-        isClearable
         aria-label={t(`${ns}.filters.searchAria`)}
         placeholder={t(`${ns}.filters.searchPlaceholder`)}
-        value={search}
-        onValueChange={setSearch}
+        value={f.search}
+        onValueChange={f.setSearch}
       />
       {after}
       <Button size="sm" variant="flat" onPress={onReset}>
@@ -214,6 +188,99 @@ function Filters({
       </Button>
     </>
   );
+}
+
+/** The list of either page: its columns, rows with multiple selection, paging and a toolbar. */
+function FormTable({
+  ns,
+  columns,
+  list,
+  toolbar,
+}: {
+  ns: Ns;
+  columns: DataTableColumn<FormRow>[];
+  list: FormList;
+  toolbar: ReactNode;
+}) {
+  const { t } = useTranslation("funds");
+  return (
+    <div className="mt-3">
+      <DataTable
+        ariaLabel={t(`${ns}.ariaLabel`)}
+        columns={columns}
+        rows={list.rows}
+        loading={list.loading}
+        emptyText={t(`${ns}.empty`)}
+        selectionMode="multiple"
+        selectedKeys={list.selection}
+        onSelectionChange={list.setSelection}
+        toolbar={toolbar}
+        page={list.page}
+        pageSize={PAGE_SIZE}
+        total={list.total}
+        onPageChange={list.load}
+      />
+    </div>
+  );
+}
+
+/**
+ * The columns of either page; the request page adds the apply date, the order page
+ * the pay date. The row actions: Audit (request page, pending audit), Pay and Void
+ * (pending payment), Detail.
+ */
+function formColumns(
+  ns: Ns,
+  t: (key: string) => string,
+  on: {
+    audit?: (r: FormRow) => void;
+    pay: (r: FormRow) => void;
+    void: (r: FormRow) => void;
+    detail: (id: string) => void;
+  },
+): DataTableColumn<FormRow>[] {
+  const col = (key: string) => t(`${ns}.cols.${key}`);
+  const date = (key: "createtime" | "paytime", label: string): DataTableColumn<FormRow> => ({
+    key,
+    label: col(label),
+    render: (r) => formatDate(r[key]),
+  });
+  return [
+    { key: "number", label: col("number") },
+    { key: "purnumber", label: col("linkedNumber"), render: (r) => dash(r.purnumber) },
+    { key: "paymethod", label: col("payMethod"), render: (r) => dash(r.paymethod) },
+    { key: "status", label: col("status"), render: (r) => <StatusChip ns={ns} status={r.auditstatus} /> },
+    { key: "price", label: col("amount"), align: "end", render: (r) => formatMoney(r.price) },
+    { key: "creatorname", label: col("applicant"), render: (r) => dash(r.creatorname) },
+    ...(ns === "paymentRequest" ? [date("createtime", "applyDate")] : []),
+    { key: "auditorname", label: col("auditor"), render: (r) => dash(r.auditorname) },
+    { key: "audittime", label: col("auditDate"), render: (r) => formatDate(r.audittime) },
+    ...(ns === "payment" ? [date("paytime", "payDate")] : []),
+    { key: "remark", label: col("remark"), render: (r) => dash(r.remark) },
+    {
+      key: "actions",
+      label: col("actions"),
+      render: (r) => (
+        <RowActions detail={t("common.detail")} onDetail={() => on.detail(r.id)}>
+          {r.auditstatus === 0 && on.audit ? (
+            <Button size="sm" variant="light" color="primary" onPress={() => on.audit?.(r)}>
+              {t(`${ns}.actions.audit`)}
+            </Button>
+          ) : null}
+          {r.auditstatus === 1 ? (
+            <>
+              <Button size="sm" variant="light" color="primary" onPress={() => on.pay(r)}>
+                {t(`${ns}.actions.pay`)}
+              </Button>
+              <Button size="sm" variant="light" color="danger" onPress={() => on.void(r)}>
+                {t(`${ns}.actions.void`)}
+              </Button>
+            </>
+          ) : null}
+        </RowActions>
+      ),
+    },
+  ];
 }
 
 function PayDialog({
@@ -237,31 +304,29 @@ function PayDialog({
       toast.success(t(`${ns}.toast.paySuccess`));
       onDone();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     } finally {
       setBusy(false);
     }
   };
   return (
-    <Modal isOpen={row !== null} onClose={onClose}>
-      <ModalContent>
-        <ModalHeader>{t(`${ns}.payModal.title`, { number: row?.number ?? "" })}</ModalHeader>
-        <ModalBody>
-          <p>
-            {t(`${ns}.payModal.amountLine`)}{" "}
-            <strong>{t(`${ns}.payModal.amountValue`, { amount: formatMoney(row?.price) })}</strong>
-          </p>
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button color="primary" isLoading={busy} onPress={() => void confirm()} data-testid="pay-confirm">
-            {t(`${ns}.payModal.confirm`)}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={row !== null}
+      onClose={onClose}
+      title={t(`${ns}.payModal.title`, { number: row?.number ?? "" })}
+      confirm={{
+        text: t(`${ns}.payModal.confirm`),
+        cancel: t("common.cancel"),
+        isLoading: busy,
+        onPress: () => void confirm(),
+        testId: "pay-confirm",
+      }}
+    >
+      <p>
+        {t(`${ns}.payModal.amountLine`)}{" "}
+        <strong>{t(`${ns}.payModal.amountValue`, { amount: formatMoney(row?.price) })}</strong>
+      </p>
+    </FundsDialog>
   );
 }
 
@@ -284,65 +349,30 @@ function VoidDialog({
       toast.success(t(`${ns}.toast.voidSuccess`));
       onDone();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
   return (
-    <Modal isOpen={row !== null} onClose={onClose}>
-      <ModalContent>
-        <ModalHeader>{t(`${ns}.voidModal.title`)}</ModalHeader>
-        <ModalBody>
-          <p>{t(`${ns}.voidModal.body`)}</p>
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button color="danger" onPress={() => void confirm()}>
-            {ns === "payment" ? t("common.void") : t("paymentRequest.actions.void")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={row !== null}
+      onClose={onClose}
+      title={t(`${ns}.voidModal.title`)}
+      confirm={{
+        text: ns === "payment" ? t("common.void") : t("paymentRequest.actions.void"),
+        cancel: t("common.cancel"),
+        color: "danger",
+        onPress: () => void confirm(),
+      }}
+    >
+      <p>{t(`${ns}.voidModal.body`)}</p>
+    </FundsDialog>
   );
 }
 
-function useDetail(id: string | null) {
-  const [detail, setDetail] = useState<Detail | null>(null);
-  const [loading, setLoading] = useState(false);
-  useEffect(() => {
-    if (!id) return;
-    let live = true;
-    setLoading(true);
-    setDetail(null);
-    formApi.detail(id).then(
-      (d) => {
-        if (!live) return;
-        setDetail(d);
-        setLoading(false);
-      },
-      (err: unknown) => {
-        if (!live) return;
-        toast.error(errorMessage(err));
-        setDetail(null);
-        setLoading(false);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [id]);
+const useDetail = (id: string | null) => {
+  const [detail, , loading] = useKeyedLoad<string, Detail | null>(id, formApi.detail, null, toastError);
   return { detail, loading };
-}
-
-function Field({ label, children }: { label: string; children: ReactNode }) {
-  return (
-    <div className="flex gap-2 text-sm">
-      <span className="w-28 shrink-0 text-default-500">{label}</span>
-      <span className="min-w-0 break-words">{children}</span>
-    </div>
-  );
-}
+};
 
 function OrderDetailDialog({ id, onClose }: { id: string | null; onClose: () => void }) {
   const { t } = useTranslation("funds");
@@ -350,66 +380,54 @@ function OrderDetailDialog({ id, onClose }: { id: string | null; onClose: () => 
   const form = detail?.form;
   const lines = detail?.paylist ?? [];
   return (
-    <Modal isOpen={id !== null} onClose={onClose} size="2xl" scrollBehavior="inside">
-      <ModalContent>
-        <ModalHeader>{t("payment.detail.title")}</ModalHeader>
-        <ModalBody>
-          {loading ? (
-            <Spinner />
-          ) : !form ? (
-            <p className="text-sm text-default-500">{t("payment.detail.empty")}</p>
+    <FundsDialog
+      isOpen={id !== null}
+      onClose={onClose}
+      size="2xl"
+      scrollBehavior="inside"
+      title={t("payment.detail.title")}
+      close={t("common.close")}
+    >
+      {loading ? (
+        <Spinner />
+      ) : !form ? (
+        <p className="text-sm text-default-500">{t("payment.detail.empty")}</p>
+      ) : (
+        <div className="flex flex-col gap-2">
+          <Field label={t("payment.detail.number")}>{form.number}</Field>
+          <Field label={t("payment.detail.linkedNumber")}>{dash(form.purnumber)}</Field>
+          <Field label={t("payment.detail.payMethod")}>{dash(form.paymethod)}</Field>
+          <Field label={t("payment.detail.status")}>
+            <StatusChip ns="payment" status={form.auditstatus} />
+          </Field>
+          <Field label={t("payment.detail.amount")}>{formatMoney(form.price)}</Field>
+          <Field label={t("payment.detail.remark")}>{dash(form.remark)}</Field>
+          <h3 className="mt-2 font-semibold">{t("payment.detail.detailHeading")}</h3>
+          {lines.length === 0 ? (
+            <p className="text-sm text-default-500">{t("payment.detail.detailEmpty")}</p>
           ) : (
-            <div className="flex flex-col gap-2">
-              <Field label={t("payment.detail.number")}>{form.number}</Field>
-              <Field label={t("payment.detail.linkedNumber")}>{dash(form.purnumber)}</Field>
-              <Field label={t("payment.detail.payMethod")}>{dash(form.paymethod)}</Field>
-              <Field label={t("payment.detail.status")}>
-                <StatusChip ns="payment" status={form.auditstatus} />
-              </Field>
-              <Field label={t("payment.detail.amount")}>{formatMoney(form.price)}</Field>
-              <Field label={t("payment.detail.remark")}>{dash(form.remark)}</Field>
-              <h3 className="mt-2 font-semibold">{t("payment.detail.detailHeading")}</h3>
-              {lines.length === 0 ? (
-                <p className="text-sm text-default-500">{t("payment.detail.detailEmpty")}</p>
-              ) : (
-                <LinesTable
-                  lines={lines}
-                  cols={[t("payment.detail.colProject"), t("payment.detail.colAmount"), t("payment.detail.colTime")]}
-                />
-              )}
-            </div>
+            <LinesTable
+              lines={lines}
+              cols={[t("payment.detail.colProject"), t("payment.detail.colAmount"), t("payment.detail.colTime")]}
+            />
           )}
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.close")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+        </div>
+      )}
+    </FundsDialog>
   );
 }
 
 function LinesTable({ lines, cols }: { lines: NonNullable<Detail["paylist"]>; cols: string[] }) {
   return (
-    <table className="w-full text-sm">
-      <thead>
-        <tr className="text-left text-default-500">
-          <th className="py-1">{cols[0]}</th>
-          <th className="py-1 text-right">{cols[1]}</th>
-          <th className="py-1">{cols[2]}</th>
-        </tr>
-      </thead>
-      <tbody>
-        {lines.map((l) => (
-          <tr key={l.id} className="border-t border-default-100">
-            <td className="py-1">{dash(l.projectname)}</td>
-            <td className="py-1 text-right">{formatMoney(l.payprice)}</td>
-            <td className="py-1">{formatDateTime(l.createdate)}</td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
+    <PlainTable
+      rows={lines}
+      rowKey={(l) => l.id}
+      columns={[
+        { head: cols[0], cell: (l) => dash(l.projectname) },
+        { head: cols[1], cell: (l) => formatMoney(l.payprice), end: true },
+        { head: cols[2], cell: (l) => formatDateTime(l.createdate) },
+      ]}
+    />
   );
 }
 
@@ -426,109 +444,106 @@ function RequestDetailDialog({ id, onClose }: { id: string | null; onClose: () =
     { label: t("paymentRequest.steps.done") },
   ];
   return (
-    <Modal isOpen={id !== null} onClose={onClose} size="3xl" scrollBehavior="inside">
-      <ModalContent>
-        <ModalHeader>{t("paymentRequest.detail.title")}</ModalHeader>
-        <ModalBody>
-          {loading ? (
-            <Spinner />
-          ) : !form ? (
-            <p className="text-sm text-default-500">{t("paymentRequest.detail.empty")}</p>
-          ) : (
-            <div className="flex flex-col gap-3">
-              <ol className="flex items-start" data-testid="progress-strip">
-                {steps.map((s, i) => {
-                  const n = i + 1;
-                  const passed = n < step;
-                  const current = n === step;
-                  return (
-                    <li key={s.label} className="flex flex-1 items-start">
-                      <div className="flex flex-col items-center text-center">
-                        <span
-                          className={`flex h-7 w-7 items-center justify-center rounded-full border text-sm ${
-                            passed
-                              ? "border-success text-success"
-                              : current
-                                ? "border-primary bg-primary text-primary-foreground"
-                                : "border-default-300 text-default-400"
-                          }`}
-                          data-state={passed ? "passed" : current ? "current" : "later"}
-                        >
-                          {passed ? "✓" : n}
-                        </span>
-                        <span className="mt-1 text-xs font-medium">{s.label}</span>
-                        {s.who || s.when ? (
-                          <span className="text-xs text-default-500">
-                            {dash(s.who)}
-                            <br />
-                            {formatDateTime(s.when)}
-                          </span>
-                        ) : null}
-                      </div>
-                      {i < steps.length - 1 ? (
-                        <div className={`mx-1 mt-3.5 h-0.5 flex-1 ${passed ? "bg-success" : "bg-default-200"}`} />
-                      ) : null}
-                    </li>
-                  );
-                })}
-              </ol>
-              <Field label={t("paymentRequest.detail.number")}>{form.number}</Field>
-              <Field label={t("paymentRequest.detail.linkedNumber")}>{dash(form.purnumber)}</Field>
-              <Field label={t("paymentRequest.detail.payMethod")}>{dash(form.paymethod)}</Field>
-              <Field label={t("paymentRequest.detail.status")}>
-                <StatusChip ns="paymentRequest" status={form.auditstatus} />
-              </Field>
-              <Field label={t("paymentRequest.detail.remark")}>{dash(form.remark)}</Field>
-              <Field label={t("paymentRequest.detail.productInfo")}>
-                <span className="flex items-center gap-2">
-                  {form.image ? <img src={form.image} alt="" className="h-10 w-10 rounded object-cover" /> : null}
-                  <span>
-                    {dash(form.mname)}
-                    <br />
-                    <span className="text-xs text-default-500">{dash(form.sku)}</span>
-                  </span>
-                </span>
-              </Field>
-              <Tabs aria-label={t("paymentRequest.detail.tabAria")} defaultSelectedKey="request">
-                <Tab key="request" title={t("paymentRequest.detail.tabRequest")}>
-                  {lines.length === 0 ? (
-                    <p className="text-sm text-default-500">{t("paymentRequest.detail.requestEmpty")}</p>
-                  ) : (
-                    <LinesTable
-                      lines={lines}
-                      cols={[
-                        t("paymentRequest.detail.colProject"),
-                        t("paymentRequest.detail.colRequestAmount"),
-                        t("paymentRequest.detail.colRequestTime"),
-                      ]}
-                    />
-                  )}
-                </Tab>
-                <Tab key="pay" title={t("paymentRequest.detail.tabPayRecord")}>
-                  {lines.length === 0 ? (
-                    <p className="text-sm text-default-500">{t("paymentRequest.detail.payRecordEmpty")}</p>
-                  ) : (
-                    <LinesTable
-                      lines={lines}
-                      cols={[
-                        t("paymentRequest.detail.colProject"),
-                        t("paymentRequest.detail.colPayAmount"),
-                        t("paymentRequest.detail.colPayTime"),
-                      ]}
-                    />
-                  )}
-                </Tab>
-              </Tabs>
-            </div>
-          )}
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.close")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={id !== null}
+      onClose={onClose}
+      size="3xl"
+      scrollBehavior="inside"
+      title={t("paymentRequest.detail.title")}
+      close={t("common.close")}
+    >
+      {loading ? (
+        <Spinner />
+      ) : !form ? (
+        <p className="text-sm text-default-500">{t("paymentRequest.detail.empty")}</p>
+      ) : (
+        <div className="flex flex-col gap-3">
+          <ol className="flex items-start" data-testid="progress-strip">
+            {steps.map((s, i) => {
+              const n = i + 1;
+              const passed = n < step;
+              const current = n === step;
+              return (
+                <li key={s.label} className="flex flex-1 items-start">
+                  <div className="flex flex-col items-center text-center">
+                    <span
+                      className={`flex h-7 w-7 items-center justify-center rounded-full border text-sm ${
+                        passed
+                          ? "border-success text-success"
+                          : current
+                            ? "border-primary bg-primary text-primary-foreground"
+                            : "border-default-300 text-default-400"
+                      }`}
+                      data-state={passed ? "passed" : current ? "current" : "later"}
+                    >
+                      {passed ? "✓" : n}
+                    </span>
+                    <span className="mt-1 text-xs font-medium">{s.label}</span>
+                    {s.who || s.when ? (
+                      <span className="text-xs text-default-500">
+                        {dash(s.who)}
+                        <br />
+                        {formatDateTime(s.when)}
+                      </span>
+                    ) : null}
+                  </div>
+                  {i < steps.length - 1 ? (
+                    <div className={`mx-1 mt-3.5 h-0.5 flex-1 ${passed ? "bg-success" : "bg-default-200"}`} />
+                  ) : null}
+                </li>
+              );
+            })}
+          </ol>
+          <Field label={t("paymentRequest.detail.number")}>{form.number}</Field>
+          <Field label={t("paymentRequest.detail.linkedNumber")}>{dash(form.purnumber)}</Field>
+          <Field label={t("paymentRequest.detail.payMethod")}>{dash(form.paymethod)}</Field>
+          <Field label={t("paymentRequest.detail.status")}>
+            <StatusChip ns="paymentRequest" status={form.auditstatus} />
+          </Field>
+          <Field label={t("paymentRequest.detail.remark")}>{dash(form.remark)}</Field>
+          <Field label={t("paymentRequest.detail.productInfo")}>
+            <span className="flex items-center gap-2">
+              {form.image ? <img src={form.image} alt="" className="h-10 w-10 rounded object-cover" /> : null}
+              <span>
+                {dash(form.mname)}
+                <br />
+                <span className="text-xs text-default-500">{dash(form.sku)}</span>
+              </span>
+            </span>
+          </Field>
+          <Tabs aria-label={t("paymentRequest.detail.tabAria")} defaultSelectedKey="request">
+            <Tab key="request" title={t("paymentRequest.detail.tabRequest")}>
+              {lines.length === 0 ? (
+                <p className="text-sm text-default-500">{t("paymentRequest.detail.requestEmpty")}</p>
+              ) : (
+                <LinesTable
+                  lines={lines}
+                  cols={[
+                    t("paymentRequest.detail.colProject"),
+                    t("paymentRequest.detail.colRequestAmount"),
+                    t("paymentRequest.detail.colRequestTime"),
+                  ]}
+                />
+              )}
+            </Tab>
+            <Tab key="pay" title={t("paymentRequest.detail.tabPayRecord")}>
+              {lines.length === 0 ? (
+                <p className="text-sm text-default-500">{t("paymentRequest.detail.payRecordEmpty")}</p>
+              ) : (
+                <LinesTable
+                  lines={lines}
+                  cols={[
+                    t("paymentRequest.detail.colProject"),
+                    t("paymentRequest.detail.colPayAmount"),
+                    t("paymentRequest.detail.colPayTime"),
+                  ]}
+                />
+              )}
+            </Tab>
+          </Tabs>
+        </div>
+      )}
+    </FundsDialog>
   );
 }
 
@@ -536,20 +551,17 @@ export function PaymentOrdersPage() {
   const { t } = useTranslation("funds");
   const methods = usePayMethods();
   const [status, setStatus] = useState("1");
-  const [paymethod, setPaymethod] = useState("");
-  const [fromDate, setFromDate] = useState("");
-  const [toDate, setToDate] = useState("");
-  const [search, setSearch] = useState("");
+  const filters = useFormFilters();
   const [payRow, setPayRow] = useState<FormRow | null>(null);
   const [voidRow, setVoidRow] = useState<FormRow | null>(null);
   const [detailId, setDetailId] = useState<string | null>(null);
-  const list = useFormList("payment", {
+  const list = useFormList({
     status: status === "all" ? "" : status,
-    paymethod,
-    fromDate,
-    toDate,
+    paymethod: filters.paymethod,
+    fromDate: filters.fromDate,
+    toDate: filters.toDate,
     searchtype: "order",
-    search,
+    search: filters.search,
   });
 
   const batch = async (kind: "pay" | "void") => {
@@ -564,47 +576,11 @@ export function PaymentOrdersPage() {
       toast.success(t(kind === "pay" ? "payment.toast.batchPaySuccess" : "payment.toast.batchVoidSuccess"));
       list.load(list.page);
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
-  const columns: DataTableColumn<FormRow>[] = [
-    { key: "number", label: t("payment.cols.number") },
-    { key: "purnumber", label: t("payment.cols.linkedNumber"), render: (r) => dash(r.purnumber) },
-    { key: "paymethod", label: t("payment.cols.payMethod"), render: (r) => dash(r.paymethod) },
-    {
-      key: "status",
-      label: t("payment.cols.status"),
-      render: (r) => <StatusChip ns="payment" status={r.auditstatus} />,
-    },
-    { key: "price", label: t("payment.cols.amount"), align: "end", render: (r) => formatMoney(r.price) },
-    { key: "creatorname", label: t("payment.cols.applicant"), render: (r) => dash(r.creatorname) },
-    { key: "auditorname", label: t("payment.cols.auditor"), render: (r) => dash(r.auditorname) },
-    { key: "audittime", label: t("payment.cols.auditDate"), render: (r) => formatDate(r.audittime) },
-    { key: "paytime", label: t("payment.cols.payDate"), render: (r) => formatDate(r.paytime) },
-    { key: "remark", label: t("payment.cols.remark"), render: (r) => dash(r.remark) },
-    {
-      key: "actions",
-      label: t("payment.cols.actions"),
-      render: (r) => (
-        <div className="flex gap-1">
-          {r.auditstatus === 1 ? (
-            <>
-              <Button size="sm" variant="light" color="primary" onPress={() => setPayRow(r)}>
-                {t("payment.actions.pay")}
-              </Button>
-              <Button size="sm" variant="light" color="danger" onPress={() => setVoidRow(r)}>
-                {t("payment.actions.void")}
-              </Button>
-            </>
-          ) : null}
-          <Button size="sm" variant="light" onPress={() => setDetailId(r.id)}>
-            {t("common.detail")}
-          </Button>
-        </div>
-      ),
-    },
-  ];
+  const columns = formColumns("payment", t, { pay: setPayRow, void: setVoidRow, detail: setDetailId });
   const done = () => {
     setPayRow(null);
     setVoidRow(null);
@@ -619,54 +595,26 @@ export function PaymentOrdersPage() {
         <Tab key="2" title={t("payment.tabs.completed")} />
         <Tab key="all" title={t("payment.tabs.all")} />
       </Tabs>
-      <div className="mt-3">
-        <DataTable
-          ariaLabel={t("payment.ariaLabel")}
-          columns={columns}
-          rows={list.rows}
-          loading={list.loading}
-          emptyText={t("payment.empty")}
-          selectionMode="multiple"
-          selectedKeys={list.selection}
-          onSelectionChange={list.setSelection}
-          toolbar={
-            <>
-              <Filters
-                ns="payment"
-                methods={methods}
-                paymethod={paymethod}
-                setPaymethod={setPaymethod}
-                fromDate={fromDate}
-                setFromDate={setFromDate}
-                toDate={toDate}
-                setToDate={setToDate}
-                search={search}
-                setSearch={setSearch}
-                onReset={() => {
-                  setPaymethod("");
-                  setFromDate("");
-                  setToDate("");
-                  setSearch("");
-                }}
-              />
-              {status === "1" ? (
-                <>
-                  <Button size="sm" color="primary" onPress={() => void batch("pay")}>
-                    {t("payment.actions.pay")}
-                  </Button>
-                  <Button size="sm" color="danger" variant="flat" onPress={() => void batch("void")}>
-                    {t("payment.actions.void")}
-                  </Button>
-                </>
-              ) : null}
-            </>
-          }
-          page={list.page}
-          pageSize={PAGE_SIZE}
-          total={list.total}
-          onPageChange={list.load}
-        />
-      </div>
+      <FormTable
+        ns="payment"
+        columns={columns}
+        list={list}
+        toolbar={
+          <>
+            <Filters ns="payment" methods={methods} filters={filters} onReset={filters.reset} />
+            {status === "1" ? (
+              <>
+                <Button size="sm" color="primary" onPress={() => void batch("pay")}>
+                  {t("payment.actions.pay")}
+                </Button>
+                <Button size="sm" color="danger" variant="flat" onPress={() => void batch("void")}>
+                  {t("payment.actions.void")}
+                </Button>
+              </>
+            ) : null}
+          </>
+        }
+      />
       <PayDialog ns="payment" row={payRow} onClose={() => setPayRow(null)} onDone={done} />
       <VoidDialog ns="payment" row={voidRow} onClose={() => setVoidRow(null)} onDone={done} />
       <OrderDetailDialog id={detailId} onClose={() => setDetailId(null)} />
@@ -678,12 +626,9 @@ export function PaymentRequestPage() {
   const { t } = useTranslation("funds");
   const methods = usePayMethods();
   const [status, setStatus] = useState("all");
-  const [paymethod, setPaymethod] = useState("");
+  const filters = useFormFilters();
   const [dateType, setDateType] = useState("0");
-  const [fromDate, setFromDate] = useState("");
-  const [toDate, setToDate] = useState("");
   const [searchtype, setSearchtype] = useState("order");
-  const [search, setSearch] = useState("");
   const [remark, setRemark] = useState("");
   const [payRow, setPayRow] = useState<FormRow | null>(null);
   const [voidRow, setVoidRow] = useState<FormRow | null>(null);
@@ -691,14 +636,14 @@ export function PaymentRequestPage() {
   const [detailId, setDetailId] = useState<string | null>(null);
   const [batchPayIds, setBatchPayIds] = useState<string[] | null>(null);
   const [changeIds, setChangeIds] = useState<string[] | null>(null);
-  const list = useFormList("paymentRequest", {
+  const list = useFormList({
     status: status === "all" ? "" : status,
-    paymethod,
+    paymethod: filters.paymethod,
     dateType,
-    fromDate,
-    toDate,
+    fromDate: filters.fromDate,
+    toDate: filters.toDate,
     searchtype,
-    search,
+    search: filters.search,
     remark,
   });
   const done = () => {
@@ -725,52 +670,16 @@ export function PaymentRequestPage() {
       toast.success(t(success));
       done();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
-  const columns: DataTableColumn<FormRow>[] = [
-    { key: "number", label: t("paymentRequest.cols.number") },
-    { key: "purnumber", label: t("paymentRequest.cols.linkedNumber"), render: (r) => dash(r.purnumber) },
-    { key: "paymethod", label: t("paymentRequest.cols.payMethod"), render: (r) => dash(r.paymethod) },
-    {
-      key: "status",
-      label: t("paymentRequest.cols.status"),
-      render: (r) => <StatusChip ns="paymentRequest" status={r.auditstatus} />,
-    },
-    { key: "price", label: t("paymentRequest.cols.amount"), align: "end", render: (r) => formatMoney(r.price) },
-    { key: "creatorname", label: t("paymentRequest.cols.applicant"), render: (r) => dash(r.creatorname) },
-    { key: "createtime", label: t("paymentRequest.cols.applyDate"), render: (r) => formatDate(r.createtime) },
-    { key: "auditorname", label: t("paymentRequest.cols.auditor"), render: (r) => dash(r.auditorname) },
-    { key: "audittime", label: t("paymentRequest.cols.auditDate"), render: (r) => formatDate(r.audittime) },
-    { key: "remark", label: t("paymentRequest.cols.remark"), render: (r) => dash(r.remark) },
-    {
-      key: "actions",
-      label: t("paymentRequest.cols.actions"),
-      render: (r) => (
-        <div className="flex gap-1">
-          {r.auditstatus === 0 ? (
-            <Button size="sm" variant="light" color="primary" onPress={() => setAuditRow(r)}>
-              {t("paymentRequest.actions.audit")}
-            </Button>
-          ) : null}
-          {r.auditstatus === 1 ? (
-            <>
-              <Button size="sm" variant="light" color="primary" onPress={() => setPayRow(r)}>
-                {t("paymentRequest.actions.pay")}
-              </Button>
-              <Button size="sm" variant="light" color="danger" onPress={() => setVoidRow(r)}>
-                {t("paymentRequest.actions.void")}
-              </Button>
-            </>
-          ) : null}
-          <Button size="sm" variant="light" onPress={() => setDetailId(r.id)}>
-            {t("common.detail")}
-          </Button>
-        </div>
-      ),
-    },
-  ];
+  const columns = formColumns("paymentRequest", t, {
+    audit: setAuditRow,
+    pay: setPayRow,
+    void: setVoidRow,
+    detail: setDetailId,
+  });
 
   const batchButtons = (
     <>
@@ -854,84 +763,61 @@ export function PaymentRequestPage() {
         <Tab key="2" title={t("paymentRequest.tabs.completed")} />
         <Tab key="3" title={t("paymentRequest.tabs.rejected")} />
       </Tabs>
-      <div className="mt-3">
-        <DataTable
-          ariaLabel={t("paymentRequest.ariaLabel")}
-          columns={columns}
-          rows={list.rows}
-          loading={list.loading}
-          emptyText={t("paymentRequest.empty")}
-          selectionMode="multiple"
-          selectedKeys={list.selection}
-          onSelectionChange={list.setSelection}
-          toolbar={
-            <>
-              <Filters
-                ns="paymentRequest"
-                methods={methods}
-                paymethod={paymethod}
-                setPaymethod={setPaymethod}
-                fromDate={fromDate}
-                setFromDate={setFromDate}
-                toDate={toDate}
-                setToDate={setToDate}
-                search={search}
-                setSearch={setSearch}
-                before={
+      <FormTable
+        ns="paymentRequest"
+        columns={columns}
+        list={list}
+        toolbar={
+          <>
+            <Filters
+              ns="paymentRequest"
+              methods={methods}
+              filters={filters}
+              before={
+                <Select
+                  className="w-40"
+                  size="sm"
+                  aria-label={t("paymentRequest.filters.dateType")}
+                  selectedKeys={[dateType]}
+                  disallowEmptySelection
+                  onSelectionChange={(keys) => setDateType(firstKey(keys, "0"))}
+                >
+                  <SelectItem key="0">{t("paymentRequest.dateTypes.apply")}</SelectItem>
+                  <SelectItem key="1">{t("paymentRequest.dateTypes.estimatedPay")}</SelectItem>
+                  <SelectItem key="2">{t("paymentRequest.dateTypes.actualPay")}</SelectItem>
+                </Select>
+              }
+              after={
+                <>
                   <Select
-                    className="w-40"
+                    className="w-32"
                     size="sm"
-                    aria-label={t("paymentRequest.filters.dateType")}
-                    selectedKeys={[dateType]}
+                    aria-label={t("paymentRequest.filters.searchType")}
+                    selectedKeys={[searchtype]}
                     disallowEmptySelection
-                    onSelectionChange={(keys) => setDateType(String(Array.from(keys as Set<string>)[0] ?? "0"))}
+                    onSelectionChange={(keys) => setSearchtype(firstKey(keys, "order"))}
                   >
-                    <SelectItem key="0">{t("paymentRequest.dateTypes.apply")}</SelectItem>
-                    <SelectItem key="1">{t("paymentRequest.dateTypes.estimatedPay")}</SelectItem>
-                    <SelectItem key="2">{t("paymentRequest.dateTypes.actualPay")}</SelectItem>
+                    <SelectItem key="order">{t("paymentRequest.filters.searchByNumber")}</SelectItem>
+                    <SelectItem key="purchase">{t("paymentRequest.filters.searchByLinked")}</SelectItem>
                   </Select>
-                }
-                after={
-                  <>
-                    <Select
-                      className="w-32"
-                      size="sm"
-                      aria-label={t("paymentRequest.filters.searchType")}
-                      selectedKeys={[searchtype]}
-                      disallowEmptySelection
-                      onSelectionChange={(keys) => setSearchtype(String(Array.from(keys as Set<string>)[0] ?? "order"))}
-                    >
-                      <SelectItem key="order">{t("paymentRequest.filters.searchByNumber")}</SelectItem>
-                      <SelectItem key="purchase">{t("paymentRequest.filters.searchByLinked")}</SelectItem>
-                    </Select>
-                    <Input
-                      className="w-40"
-                      size="sm"
-                      isClearable
-                      aria-label={t("paymentRequest.filters.remarkAria")}
-                      placeholder={t("paymentRequest.filters.remarkPlaceholder")}
-                      value={remark}
-                      onValueChange={setRemark}
-                    />
-                  </>
-                }
-                onReset={() => {
-                  setPaymethod("");
-                  setFromDate("");
-                  setToDate("");
-                  setSearch("");
-                  setRemark("");
-                }}
-              />
-              {batchButtons}
-            </>
-          }
-          page={list.page}
-          pageSize={PAGE_SIZE}
-          total={list.total}
-          onPageChange={list.load}
-        />
-      </div>
+                  <SearchField
+                    className="w-40"
+                    aria-label={t("paymentRequest.filters.remarkAria")}
+                    placeholder={t("paymentRequest.filters.remarkPlaceholder")}
+                    value={remark}
+                    onValueChange={setRemark}
+                  />
+                </>
+              }
+              onReset={() => {
+                filters.reset();
+                setRemark("");
+              }}
+            />
+            {batchButtons}
+          </>
+        }
+      />
       <PayDialog ns="paymentRequest" row={payRow} onClose={() => setPayRow(null)} onDone={done} />
       <VoidDialog ns="paymentRequest" row={voidRow} onClose={() => setVoidRow(null)} onDone={done} />
       <AuditDialog row={auditRow} onClose={() => setAuditRow(null)} onDone={done} />
@@ -962,69 +848,38 @@ function AuditDialog({ row, onClose, onDone }: { row: FormRow | null; onClose: (
       );
       onDone();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
   return (
-    <Modal isOpen={row !== null} onClose={onClose}>
-      <ModalContent>
-        <ModalHeader>{t("paymentRequest.auditModal.title", { number: row?.number ?? "" })}</ModalHeader>
-        <ModalBody>
-          <RadioGroup
-            label={t("paymentRequest.auditModal.result")}
-            orientation="horizontal"
-            value={result}
-            onValueChange={setResult}
-          >
-            <Radio value="1">{t("paymentRequest.auditModal.pass")}</Radio>
-            <Radio value="2">{t("paymentRequest.auditModal.reject")}</Radio>
-          </RadioGroup>
-          <Textarea
-            label={t("paymentRequest.auditModal.remark")}
-            maxLength={50}
-            value={remark}
-            onValueChange={(v) => setRemark(v.slice(0, 50))}
-          />
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button color="primary" onPress={() => void confirm()}>
-            {t("common.confirm")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={row !== null}
+      onClose={onClose}
+      title={t("paymentRequest.auditModal.title", { number: row?.number ?? "" })}
+      confirm={{ text: t("common.confirm"), cancel: t("common.cancel"), onPress: () => void confirm() }}
+    >
+      <RadioGroup
+        label={t("paymentRequest.auditModal.result")}
+        orientation="horizontal"
+        value={result}
+        onValueChange={setResult}
+      >
+        <Radio value="1">{t("paymentRequest.auditModal.pass")}</Radio>
+        <Radio value="2">{t("paymentRequest.auditModal.reject")}</Radio>
+      </RadioGroup>
+      <Textarea
+        label={t("paymentRequest.auditModal.remark")}
+        maxLength={50}
+        value={remark}
+        onValueChange={(v) => setRemark(v.slice(0, 50))}
+      />
+    </FundsDialog>
   );
 }
 
 function BatchPayDialog({ ids, onClose, onDone }: { ids: string[] | null; onClose: () => void; onDone: () => void }) {
   const { t } = useTranslation("funds");
-  const [lines, setLines] = useState<PayLine[]>([]);
-  const [loading, setLoading] = useState(false);
-  useEffect(() => {
-    if (!ids) return;
-    let live = true;
-    setLoading(true);
-    setLines([]);
-    formApi.lines(ids).then(
-      (l) => {
-        if (!live) return;
-        setLines(l);
-        setLoading(false);
-      },
-      (err: unknown) => {
-        if (!live) return;
-        toast.error(errorMessage(err));
-        setLines([]);
-        setLoading(false);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [ids]);
+  const [lines, , loading] = useKeyedLoad<string[], PayLine[]>(ids, formApi.lines, [], toastError);
   const confirm = async () => {
     if (!ids) return;
     try {
@@ -1032,81 +887,69 @@ function BatchPayDialog({ ids, onClose, onDone }: { ids: string[] | null; onClos
       toast.success(t("paymentRequest.toast.batchPaySuccess"));
       onDone();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
-  const heads = [
-    t("paymentRequest.detail.productInfo"),
-    t("paymentRequest.detail.productInfo"),
-    t("paymentRequest.cols.number"),
-    t("paymentRequest.cols.linkedNumber"),
-    t("paymentRequest.cols.applicant"),
-    t("paymentRequest.detail.colRequestTime"),
-    t("paymentRequest.detail.colProject"),
-    t("paymentRequest.detail.colPayAmount"),
-    t("paymentRequest.cols.payMethod"),
+  const cell = (head: string, value: (l: PayLine) => ReactNode, end?: boolean): PlainColumn<PayLine> => ({
+    head,
+    cell: value,
+    end,
+  });
+  const columns = [
+    cell(t("paymentRequest.detail.productInfo"), (l) =>
+      l.image ? <img src={l.image} alt="" className="h-10 w-10 rounded object-cover" /> : "—",
+    ),
+    cell(t("paymentRequest.detail.productInfo"), (l) => (
+      <>
+        {dash(l.mname)}
+        <br />
+        <span className="text-xs text-default-500">{dash(l.sku)}</span>
+      </>
+    )),
+    cell(t("paymentRequest.cols.number"), (l) => dash(l.number)),
+    cell(t("paymentRequest.cols.linkedNumber"), (l) => dash(l.purnumber)),
+    cell(t("paymentRequest.cols.applicant"), (l) => dash(l.creatorname)),
+    cell(t("paymentRequest.detail.colRequestTime"), (l) => formatDateTime(l.createtime)),
+    cell(t("paymentRequest.detail.colProject"), (l) => dash(l.project)),
+    cell(t("paymentRequest.detail.colPayAmount"), (l) => formatMoney(l.payprice), true),
+    cell(t("paymentRequest.cols.payMethod"), (l) => dash(l.paymethod)),
   ];
   return (
-    <Modal isOpen={ids !== null} onClose={onClose} size="5xl" scrollBehavior="inside">
-      <ModalContent>
-        <ModalHeader>{t("paymentRequest.detail.title")}</ModalHeader>
-        <ModalBody>
-          {loading ? (
-            <Spinner />
-          ) : lines.length === 0 ? (
-            <p className="text-sm text-default-500">{t("paymentRequest.detail.payRecordEmpty")}</p>
-          ) : (
-            <table className="w-full text-sm" data-testid="batch-pay-lines">
-              <thead>
-                <tr className="text-left text-default-500">
-                  {heads.map((h, i) => (
-                    <th key={i} className={`py-1 ${i === 7 ? "text-right" : ""}`}>
-                      {h}
-                    </th>
-                  ))}
-                </tr>
-              </thead>
-              <tbody>
-                {lines.map((l, i) => (
-                  <tr key={i} className="border-t border-default-100">
-                    <td className="py-1">
-                      {l.image ? <img src={l.image} alt="" className="h-10 w-10 rounded object-cover" /> : "—"}
-                    </td>
-                    <td className="py-1">
-                      {dash(l.mname)}
-                      <br />
-                      <span className="text-xs text-default-500">{dash(l.sku)}</span>
-                    </td>
-                    <td className="py-1">{dash(l.number)}</td>
-                    <td className="py-1">{dash(l.purnumber)}</td>
-                    <td className="py-1">{dash(l.creatorname)}</td>
-                    <td className="py-1">{formatDateTime(l.createtime)}</td>
-                    <td className="py-1">{dash(l.project)}</td>
-                    <td className="py-1 text-right">{formatMoney(l.payprice)}</td>
-                    <td className="py-1">{dash(l.paymethod)}</td>
-                  </tr>
-                ))}
-                <tr className="border-t border-default-200 font-bold">
-                  <td colSpan={7} className="py-1">
-                    {t("paymentRequest.detail.colPayAmount")}
-                  </td>
-                  <td className="py-1 text-right">{formatMoney(linesTotal(lines))}</td>
-                  <td />
-                </tr>
-              </tbody>
-            </table>
-          )}
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button color="primary" isDisabled={loading || lines.length === 0} onPress={() => void confirm()}>
-            {t("common.confirm")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={ids !== null}
+      onClose={onClose}
+      size="5xl"
+      scrollBehavior="inside"
+      title={t("paymentRequest.detail.title")}
+      confirm={{
+        text: t("common.confirm"),
+        cancel: t("common.cancel"),
+        isDisabled: loading || lines.length === 0,
+        onPress: () => void confirm(),
+      }}
+    >
+      {loading ? (
+        <Spinner />
+      ) : lines.length === 0 ? (
+        <p className="text-sm text-default-500">{t("paymentRequest.detail.payRecordEmpty")}</p>
+      ) : (
+        <PlainTable
+          testId="batch-pay-lines"
+          columns={columns}
+          rows={lines}
+          rowKey={(_, i) => i}
+          footer={
+            <tr className="border-t border-default-200 font-bold">
+              <td colSpan={7} className="py-1">
+                {t("paymentRequest.detail.colPayAmount")}
+              </td>
+              <td className="py-1 text-right">{formatMoney(linesTotal(lines))}</td>
+              <td />
+            </tr>
+          }
+        />
+      )}
+    </FundsDialog>
   );
 }
 
@@ -1136,7 +979,7 @@ function ChangeMethodDialog({
         setAccount(list.find((a) => a.isdefault)?.id ?? "");
       },
       (err: unknown) => {
-        toast.error(errorMessage(err));
+        toastError(err);
         setAccounts([]);
       },
     );
@@ -1144,13 +987,10 @@ function ChangeMethodDialog({
 
   useEffect(() => {
     if (!ids) return;
-    accountApi.methods().then(
-      (list) => {
-        setMethods(list);
-        pickMethod(list[0]?.id ?? "");
-      },
-      (err: unknown) => toast.error(errorMessage(err)),
-    );
+    accountApi.methods().then((list) => {
+      setMethods(list);
+      pickMethod(list[0]?.id ?? "");
+    }, toastError);
   }, [ids, pickMethod]);
 
   const confirm = async () => {
@@ -1164,45 +1004,37 @@ function ChangeMethodDialog({
       toast.success(t("paymentRequest.toast.batchChangeSuccess"));
       onDone();
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
   return (
-    <Modal isOpen={ids !== null} onClose={onClose}>
-      <ModalContent>
-        <ModalHeader>{t("paymentRequest.payTypeModal.title")}</ModalHeader>
-        <ModalBody>
-          <Select
-            label={t("paymentRequest.payTypeModal.payMethod")}
-            selectedKeys={method ? [method] : []}
-            onSelectionChange={(keys) => pickMethod(String(Array.from(keys as Set<string>)[0] ?? ""))}
-          >
-            {methods.map((m) => (
-              <SelectItem key={m.id}>{m.name}</SelectItem>
-            ))}
-          </Select>
-          {accounts.length > 1 ? (
-            <Select
-              label={t("paymentRequest.payTypeModal.payAccount")}
-              selectedKeys={account ? [account] : []}
-              onSelectionChange={(keys) => setAccount(String(Array.from(keys as Set<string>)[0] ?? ""))}
-            >
-              {accounts.map((a) => (
-                <SelectItem key={a.id}>{a.name}</SelectItem>
-              ))}
-            </Select>
-          ) : null}
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.cancel")}
-          </Button>
-          <Button color="primary" onPress={() => void confirm()}>
-            {t("common.confirm")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog
+      isOpen={ids !== null}
+      onClose={onClose}
+      title={t("paymentRequest.payTypeModal.title")}
+      confirm={{ text: t("common.confirm"), cancel: t("common.cancel"), onPress: () => void confirm() }}
+    >
+      <Select
+        label={t("paymentRequest.payTypeModal.payMethod")}
+        selectedKeys={method ? [method] : []}
+        onSelectionChange={(keys) => pickMethod(firstKey(keys))}
+      >
+        {methods.map((m) => (
+          <SelectItem key={m.id}>{m.name}</SelectItem>
+        ))}
+      </Select>
+      {accounts.length > 1 ? (
+        <Select
+          label={t("paymentRequest.payTypeModal.payAccount")}
+          selectedKeys={account ? [account] : []}
+          onSelectionChange={(keys) => setAccount(firstKey(keys))}
+        >
+          {accounts.map((a) => (
+            <SelectItem key={a.id}>{a.name}</SelectItem>
+          ))}
+        </Select>
+      ) : null}
+    </FundsDialog>
   );
 }

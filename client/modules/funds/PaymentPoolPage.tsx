@@ -2,11 +2,12 @@
 import { Button, Chip, Input, Spinner } from "@heroui/react";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatDateTime, formatMoney, postJson } from "../../core/api";
+import { formatDateTime, formatMoney, postJson } from "../../core/api";
 import { useTabs } from "../../core/shell/TabsContext";
-import { toast } from "../../core/toast/toast";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { omitEmpty } from "./api";
+import { PlainTable } from "./FundsUi";
+import { toastError } from "./loaders";
 
 interface Pool {
   summary?: { count?: number; amount?: number; suppliers?: number };
@@ -46,7 +47,7 @@ export function PaymentPoolPage() {
       },
       (err: unknown) => {
         if (mine !== seq.current) return;
-        toast.error(errorMessage(err));
+        toastError(err);
         setPool(null);
         setLoading(false);
       },
@@ -113,28 +114,18 @@ export function PaymentPoolPage() {
                   <span>{isOpen ? "▾" : "▸"}</span>
                 </button>
                 {isOpen ? (
-                  <table className="w-full text-sm">
-                    <thead>
-                      <tr className="text-left text-default-500">
-                        <th className="px-3 py-1">{t("paymentPool.cols.number")}</th>
-                        <th className="px-3 py-1">{t("paymentPool.cols.purnumber")}</th>
-                        <th className="px-3 py-1">{t("paymentPool.cols.paymethod")}</th>
-                        <th className="px-3 py-1">{t("paymentPool.cols.audittime")}</th>
-                        <th className="px-3 py-1 text-right">{t("paymentPool.cols.amount")}</th>
-                      </tr>
-                    </thead>
-                    <tbody>
-                      {(g.forms ?? []).map((f) => (
-                        <tr key={f.id} className="border-t border-default-100">
-                          <td className="px-3 py-1">{f.number}</td>
-                          <td className="px-3 py-1">{f.purnumber || "—"}</td>
-                          <td className="px-3 py-1">{f.paymethod || "—"}</td>
-                          <td className="px-3 py-1">{formatDateTime(f.audittime)}</td>
-                          <td className="px-3 py-1 text-right">{formatMoney(f.amount, "CNY")}</td>
-                        </tr>
-                      ))}
-                    </tbody>
-                  </table>
+                  <PlainTable
+                    pad="px-3 py-1"
+                    rows={g.forms ?? []}
+                    rowKey={(f) => f.id}
+                    columns={[
+                      { head: t("paymentPool.cols.number"), cell: (f) => f.number },
+                      { head: t("paymentPool.cols.purnumber"), cell: (f) => f.purnumber || "—" },
+                      { head: t("paymentPool.cols.paymethod"), cell: (f) => f.paymethod || "—" },
+                      { head: t("paymentPool.cols.audittime"), cell: (f) => formatDateTime(f.audittime) },
+                      { head: t("paymentPool.cols.amount"), cell: (f) => formatMoney(f.amount, "CNY"), end: true },
+                    ]}
+                  />
                 ) : null}
               </div>
             );

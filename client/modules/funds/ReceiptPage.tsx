@@ -1,26 +1,14 @@
 /** "/funds/receipt": money received into fund accounts, pending → confirmed or void. */
-import {
-  Button,
-  Chip,
-  Input,
-  Modal,
-  ModalBody,
-  ModalContent,
-  ModalFooter,
-  ModalHeader,
-  Select,
-  SelectItem,
-  Spinner,
-  Tab,
-  Tabs,
-} from "@heroui/react";
-import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import { Button, Chip, Input, Select, SelectItem, Spinner, Tab, Tabs } from "@heroui/react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatDate, formatDateTime, formatMoney, getJson, postJson } from "../../core/api";
+import { formatDate, formatDateTime, formatMoney, getJson, postJson } from "../../core/api";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, omitEmpty, pageOf, type FundAccount } from "./api";
+import { DateRange, Field, FilterSelect, FundsDialog, RowActions, SearchField } from "./FundsUi";
+import { firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
 import { RECEIPT_CURRENCIES, RECEIPT_SOURCES, receiptAmount } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -97,52 +85,33 @@ export function ReceiptPage() {
   const [toDate, setToDate] = useState("");
   const [search, setSearch] = useState("");
   const [page, setPage] = useState(1);
-  const [rows, setRows] = useState<Receipt[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
+  const { rows, total, loading, fetch } = usePagedRows<Receipt>();
   const [form, setForm] = useState<ReceiptForm | null>(null);
   const [detailId, setDetailId] = useState<string | null>(null);
-  const seq = useRef(0);
 
   useEffect(() => {
-    accountApi.accounts().then(setAccounts, (err: unknown) => toast.error(errorMessage(err)));
+    accountApi.accounts().then(setAccounts, toastError);
   }, []);
 
   const load = useCallback(
     (p: number) => {
-      const mine = ++seq.current;
       setPage(p);
-      setLoading(true);
-      postJson(
-        "finance/erp/receipt/list",
-        omitEmpty({
-          status: status === "all" ? "" : status,
-          source,
-          fromDate,
-          toDate,
-          search,
-          page: p,
-          limit: PAGE_SIZE,
-        }),
-      )
-        .then(pageOf<Receipt>)
-        .then(
-          (r) => {
-            if (mine !== seq.current) return;
-            setRows(r.records);
-            setTotal(r.total);
-            setLoading(false);
-          },
-          (err: unknown) => {
-            if (mine !== seq.current) return;
-            toast.error(errorMessage(err));
-            setRows([]);
-            setTotal(0);
-            setLoading(false);
-          },
-        );
+      fetch(
+        postJson(
+          "finance/erp/receipt/list",
+          omitEmpty({
+            status: status === "all" ? "" : status,
+            source,
+            fromDate,
+            toDate,
+            search,
+            page: p,
+            limit: PAGE_SIZE,
+          }),
+        ).then(pageOf<Receipt>),
+      );
     },
-    [status, source, fromDate, toDate, search],
+    [status, source, fromDate, toDate, search, fetch],
   );
   useEffect(() => load(1), [load]);
 
@@ -152,7 +121,7 @@ export function ReceiptPage() {
       toast.success(t(success));
       load(page);
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
@@ -182,7 +151,7 @@ export function ReceiptPage() {
       setForm(null);
       load(page);
     } catch (err) {
-      toast.error(errorMessage(err));
+      toastError(err);
     }
   };
 
@@ -219,7 +188,7 @@ export function ReceiptPage() {
       key: "actions",
       label: t("receipt.cols.actions"),
       render: (r) => (
-        <div className="flex gap-1">
+        <RowActions detail={t("common.detail")} onDetail={() => setDetailId(r.id)}>
           {r.status === "pending" ? (
             <>
               <Button
@@ -248,15 +217,10 @@ export function ReceiptPage() {
               </Button>
             </>
           ) : null}
-          <Button size="sm" variant="light" onPress={() => setDetailId(r.id)}>
-            {t("common.detail")}
-          </Button>
-        </div>
+        </RowActions>
       ),
     },
   ];
-
-  const pick = (keys: unknown) => String(Array.from(keys as Set<string>)[0] ?? "");
 
   return (
     <div className="p-4">
@@ -284,38 +248,24 @@ export function ReceiptPage() {
           emptyText={t("receipt.empty")}
           toolbar={
             <>
-              <Select
+              <FilterSelect
                 className="w-44"
-                size="sm"
-                aria-label={t("receipt.filters.source")}
+                label={t("receipt.filters.source")}
                 placeholder={t("receipt.filters.source")}
-                selectedKeys={source ? [source] : []}
-                onSelectionChange={(k) => setSource(pick(k))}
-              >
-                {RECEIPT_SOURCES.map(([v, key]) => (
-                  <SelectItem key={v}>{t(`receipt.source.${key}`)}</SelectItem>
-                ))}
-              </Select>
-              <Input
-                className="w-40"
-                size="sm"
-                type="date"
-                aria-label={t("common.filters.fromDate")}
-                value={fromDate}
-                onValueChange={setFromDate}
+                value={source}
+                onChange={setSource}
+                items={RECEIPT_SOURCES.map(([v, key]) => ({ key: v, label: t(`receipt.source.${key}`) }))}
               />
-              <Input
-                className="w-40"
-                size="sm"
-                type="date"
-                aria-label={t("common.filters.toDate")}
-                value={toDate}
-                onValueChange={setToDate}
+              <DateRange
+                from={fromDate}
+                to={toDate}
+                onFrom={setFromDate}
+                onTo={setToDate}
+                fromLabel={t("common.filters.fromDate")}
+                toLabel={t("common.filters.toDate")}
               />
-              <Input
+              <SearchField
                 className="w-52"
-                size="sm"
-                isClearable
                 aria-label={t("receipt.filters.searchAria")}
                 placeholder={t("receipt.filters.searchPlaceholder")}
                 value={search}
@@ -342,148 +292,111 @@ export function ReceiptPage() {
         />
       </div>
 
-      <Modal isOpen={form !== null} onClose={() => setForm(null)} size="lg">
-        <ModalContent>
-          <ModalHeader>{form?.id ? t("receipt.form.editTitle") : t("receipt.form.createTitle")}</ModalHeader>
-          <ModalBody>
-            {form ? (
-              <div className="grid grid-cols-2 gap-3">
-                <Select
-                  label={t("receipt.form.account")}
-                  selectedKeys={form.accountId ? [form.accountId] : []}
-                  onSelectionChange={(k) => setForm({ ...form, accountId: pick(k) })}
-                >
-                  {accounts.map((a) => (
-                    <SelectItem key={a.id}>{a.name ?? a.id}</SelectItem>
-                  ))}
-                </Select>
-                <Input
-                  type="number"
-                  label={t("receipt.form.amount")}
-                  value={form.amount}
-                  onValueChange={(v) => setForm({ ...form, amount: v })}
-                />
-                <Select
-                  label={t("receipt.form.currency")}
-                  selectedKeys={[form.currency]}
-                  disallowEmptySelection
-                  onSelectionChange={(k) => setForm({ ...form, currency: pick(k) || "CNY" })}
-                >
-                  {RECEIPT_CURRENCIES.map((c) => (
-                    <SelectItem key={c}>{c}</SelectItem>
-                  ))}
-                </Select>
-                <Input
-                  type="date"
-                  label={t("receipt.form.receiptDate")}
-                  placeholder=" "
-                  value={form.receiptDate}
-                  onValueChange={(v) => setForm({ ...form, receiptDate: v })}
-                />
-                <Select
-                  label={t("receipt.form.source")}
-                  selectedKeys={[form.source]}
-                  disallowEmptySelection
-                  onSelectionChange={(k) => setForm({ ...form, source: pick(k) || "other" })}
-                >
-                  {RECEIPT_SOURCES.map(([v, key]) => (
-                    <SelectItem key={v}>{t(`receipt.source.${key}`)}</SelectItem>
-                  ))}
-                </Select>
-                <Input
-                  label={t("receipt.form.shop")}
-                  value={form.shopId}
-                  onValueChange={(v) => setForm({ ...form, shopId: v })}
-                />
-                <Input
-                  label={t("receipt.form.settlementId")}
-                  value={form.settlementId}
-                  onValueChange={(v) => setForm({ ...form, settlementId: v })}
-                />
-                <Input
-                  label={t("receipt.form.remark")}
-                  value={form.remark}
-                  onValueChange={(v) => setForm({ ...form, remark: v })}
-                />
-              </div>
-            ) : null}
-          </ModalBody>
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setForm(null)}>
-              {t("common.cancel")}
-            </Button>
-            <Button color="primary" onPress={() => void save()}>
-              {t("common.confirm")}
-            </Button>
-          </ModalFooter>
-        </ModalContent>
-      </Modal>
+      <FundsDialog
+        isOpen={form !== null}
+        onClose={() => setForm(null)}
+        size="lg"
+        title={form?.id ? t("receipt.form.editTitle") : t("receipt.form.createTitle")}
+        confirm={{ text: t("common.confirm"), cancel: t("common.cancel"), onPress: () => void save() }}
+      >
+        {form ? (
+          <div className="grid grid-cols-2 gap-3">
+            <Select
+              label={t("receipt.form.account")}
+              selectedKeys={form.accountId ? [form.accountId] : []}
+              onSelectionChange={(k) => setForm({ ...form, accountId: firstKey(k) })}
+            >
+              {accounts.map((a) => (
+                <SelectItem key={a.id}>{a.name ?? a.id}</SelectItem>
+              ))}
+            </Select>
+            <Input
+              type="number"
+              label={t("receipt.form.amount")}
+              value={form.amount}
+              onValueChange={(v) => setForm({ ...form, amount: v })}
+            />
+            <Select
+              label={t("receipt.form.currency")}
+              selectedKeys={[form.currency]}
+              disallowEmptySelection
+              onSelectionChange={(k) => setForm({ ...form, currency: firstKey(k) || "CNY" })}
+            >
+              {RECEIPT_CURRENCIES.map((c) => (
+                <SelectItem key={c}>{c}</SelectItem>
+              ))}
+            </Select>
+            <Input
+              type="date"
+              label={t("receipt.form.receiptDate")}
+              placeholder=" "
+              value={form.receiptDate}
+              onValueChange={(v) => setForm({ ...form, receiptDate: v })}
+            />
+            <Select
+              label={t("receipt.form.source")}
+              selectedKeys={[form.source]}
+              disallowEmptySelection
+              onSelectionChange={(k) => setForm({ ...form, source: firstKey(k) || "other" })}
+            >
+              {RECEIPT_SOURCES.map(([v, key]) => (
+                <SelectItem key={v}>{t(`receipt.source.${key}`)}</SelectItem>
+              ))}
+            </Select>
+            <Input
+              label={t("receipt.form.shop")}
+              value={form.shopId}
+              onValueChange={(v) => setForm({ ...form, shopId: v })}
+            />
+            <Input
+              label={t("receipt.form.settlementId")}
+              value={form.settlementId}
+              onValueChange={(v) => setForm({ ...form, settlementId: v })}
+            />
+            <Input
+              label={t("receipt.form.remark")}
+              value={form.remark}
+              onValueChange={(v) => setForm({ ...form, remark: v })}
+            />
+          </div>
+        ) : null}
+      </FundsDialog>
       <ReceiptDetail id={detailId} onClose={() => setDetailId(null)} />
     </div>
   );
 }
 
+const fetchReceipt = (id: string) =>
+  getJson("finance/erp/receipt/getdetail", { id }).then((r) => (r && typeof r === "object" ? (r as Receipt) : null));
+
 function ReceiptDetail({ id, onClose }: { id: string | null; onClose: () => void }) {
   const { t } = useTranslation("funds");
   const sourceLabel = useSourceLabel();
-  const [receipt, setReceipt] = useState<Receipt | null>(null);
-  const [loading, setLoading] = useState(false);
-  useEffect(() => {
-    if (!id) return;
-    let live = true;
-    setLoading(true);
-    setReceipt(null);
-    getJson("finance/erp/receipt/getdetail", { id }).then(
-      (r) => {
-        if (!live) return;
-        setReceipt(r && typeof r === "object" ? (r as Receipt) : null);
-        setLoading(false);
-      },
-      () => {
-        if (!live) return;
-        setReceipt(null);
-        setLoading(false);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [id]);
+  const [receipt, , loading] = useKeyedLoad(id, fetchReceipt, null);
   const row = (label: string, value: ReactNode) => (
-    <div className="flex gap-2 text-sm">
-      <span className="w-28 shrink-0 text-default-500">{label}</span>
-      <span>{value}</span>
-    </div>
+    <Field label={label} wrap={false}>
+      {value}
+    </Field>
   );
   return (
-    <Modal isOpen={id !== null} onClose={onClose}>
-      <ModalContent>
-        <ModalHeader>{t("receipt.detail.title")}</ModalHeader>
-        <ModalBody>
-          {loading ? (
-            <Spinner />
-          ) : !receipt ? (
-            <p className="text-sm text-default-500">{t("receipt.detail.empty")}</p>
-          ) : (
-            <div className="flex flex-col gap-2">
-              {row(t("receipt.cols.number"), receipt.number)}
-              {row(t("receipt.cols.status"), <ReceiptStatus status={receipt.status} />)}
-              {row(t("receipt.cols.account"), dash(receipt.accountName))}
-              {row(t("receipt.cols.source"), sourceLabel(receipt.source))}
-              {row(t("receipt.cols.amount"), formatMoney(receipt.amount, receipt.currency))}
-              {row(t("receipt.cols.receiptDate"), formatDateTime(receipt.receiptDate))}
-              {row(t("receipt.cols.shop"), dash(receipt.shopId))}
-              {row(t("receipt.cols.settlementId"), dash(receipt.settlementId))}
-              {row(t("receipt.cols.remark"), dash(receipt.remark))}
-            </div>
-          )}
-        </ModalBody>
-        <ModalFooter>
-          <Button variant="flat" onPress={onClose}>
-            {t("common.close")}
-          </Button>
-        </ModalFooter>
-      </ModalContent>
-    </Modal>
+    <FundsDialog isOpen={id !== null} onClose={onClose} title={t("receipt.detail.title")} close={t("common.close")}>
+      {loading ? (
+        <Spinner />
+      ) : !receipt ? (
+        <p className="text-sm text-default-500">{t("receipt.detail.empty")}</p>
+      ) : (
+        <div className="flex flex-col gap-2">
+          {row(t("receipt.cols.number"), receipt.number)}
+          {row(t("receipt.cols.status"), <ReceiptStatus status={receipt.status} />)}
+          {row(t("receipt.cols.account"), dash(receipt.accountName))}
+          {row(t("receipt.cols.source"), sourceLabel(receipt.source))}
+          {row(t("receipt.cols.amount"), formatMoney(receipt.amount, receipt.currency))}
+          {row(t("receipt.cols.receiptDate"), formatDateTime(receipt.receiptDate))}
+          {row(t("receipt.cols.shop"), dash(receipt.shopId))}
+          {row(t("receipt.cols.settlementId"), dash(receipt.settlementId))}
+          {row(t("receipt.cols.remark"), dash(receipt.remark))}
+        </div>
+      )}
+    </FundsDialog>
   );
 }
