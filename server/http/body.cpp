@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/text.hpp"
+
 namespace korvex::http {
 
 json::object requireObject(json::value body) {
@@ -81,6 +83,27 @@ Money requireMoney(const json::object& body, const char* field) {
     auto m = optMoney(body, field);
     if (!m) throw HttpError(400, std::string(field) + " 不能为空");
     return *m;
+}
+
+std::optional<std::string> trimmedField(const json::object& body, const char* field) {
+    auto s = optString(body, field);
+    if (!s) return std::nullopt;
+    auto t = trim(*s);
+    if (t.empty()) return std::nullopt;
+    return t;
+}
+
+std::optional<std::string> trimmedQuery(const Request& req, const char* field) {
+    auto s = req.queryParam(field);
+    if (!s) return std::nullopt;
+    auto t = trim(*s);
+    if (t.empty()) return std::nullopt;
+    return t;
+}
+
+json::object bodyObject(const Request& req) {
+    if (trim(req.body).empty()) return {};
+    return requireObject(req.jsonBody());
 }
 
 }  // namespace korvex::http

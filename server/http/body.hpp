@@ -25,4 +25,11 @@ std::optional<Money> optMoney(const json::object& body, const char* field);
 Money requireMoney(const json::object& body, const char* field);
 std::optional<Money> moneyOf(const json::value& v);
 
+// A text field or query parameter without white space at either end;
+// nullopt when it is missing or blank.
+std::optional<std::string> trimmedField(const json::object& body, const char* field);
+std::optional<std::string> trimmedQuery(const Request& req, const char* field);
+// The request's JSON object; an empty (or blank) body is an empty object.
+json::object bodyObject(const Request& req);
+
 }  // namespace korvex::http

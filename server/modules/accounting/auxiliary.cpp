@@ -167,8 +167,8 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/auxiliary-types/list", [&app](http::Request& req) {
         auto ctx = reader(req, app);
         auto paging = readPaging(req, 1000);
-        auto f =
-            typeFilter(ctx.enterpriseId, queryText(req, "typeName"), queryText(req, "typeCode"));
+        auto f = typeFilter(ctx.enterpriseId, trimmedQuery(req, "typeName"),
+                            trimmedQuery(req, "typeCode"));
         int64_t total = app.db.query("SELECT COUNT(*) FROM acc_aux_types" + f.where, f.params)
                             .rows[0]
                             .getInt(0);
@@ -274,8 +274,9 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/auxiliary-items/list", [&app](http::Request& req) {
         auto ctx = reader(req, app);
         auto paging = readPaging(req, 10);
-        auto f = itemFilter(ctx.enterpriseId, queryInt(req, "typeId"), queryText(req, "itemCode"),
-                            queryText(req, "itemName"), queryInt(req, "status"));
+        auto f =
+            itemFilter(ctx.enterpriseId, queryInt(req, "typeId"), trimmedQuery(req, "itemCode"),
+                       trimmedQuery(req, "itemName"), queryInt(req, "status"));
         int64_t total = app.db.query("SELECT COUNT(*) FROM acc_aux_items i" + f.where, f.params)
                             .rows[0]
                             .getInt(0);

@@ -79,35 +79,14 @@ std::vector<int64_t> idArray(const json::value& v) {
     return out;
 }
 
-std::optional<std::string> trimmedField(const json::object& body, const char* field) {
-    auto s = http::optString(body, field);
-    if (!s) return std::nullopt;
-    auto t = trim(*s);
-    if (t.empty()) return std::nullopt;
-    return t;
-}
-
-std::optional<std::string> queryText(const http::Request& req, const char* field) {
-    auto v = req.queryParam(field);
-    if (!v) return std::nullopt;
-    auto t = trim(*v);
-    if (t.empty()) return std::nullopt;
-    return t;
-}
-
 std::optional<int64_t> queryInt(const http::Request& req, const char* field) {
-    auto t = queryText(req, field);
+    auto t = trimmedQuery(req, field);
     if (!t) return std::nullopt;
     int64_t v = 0;
     auto [p, ec] = std::from_chars(t->data(), t->data() + t->size(), v);
     if (ec != std::errc() || p != t->data() + t->size())
         throw HttpError(400, std::string(field) + " 必须是整数");
     return v;
-}
-
-json::object bodyObject(const http::Request& req) {
-    if (trim(req.body).empty()) return {};
-    return http::requireObject(req.jsonBody());
 }
 
 int64_t centsField(const json::object& body, const char* field, const char* label) {

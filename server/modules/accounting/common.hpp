@@ -21,7 +21,10 @@
 namespace korvex::accounting {
 
 namespace json = boost::json;
+using http::bodyObject;
 using http::HttpError;
+using http::trimmedField;
+using http::trimmedQuery;
 
 RequestContext reader(const http::Request& req, App& app);
 RequestContext writer(const http::Request& req, App& app);
@@ -34,11 +37,7 @@ std::optional<int64_t> optId(const json::object& body, const char* field, const 
 // A JSON array of ids (batch calls); 400 when empty or not an array of ids.
 std::vector<int64_t> idArray(const json::value& v);
 
-std::optional<std::string> trimmedField(const json::object& body, const char* field);
-// A query parameter, trimmed; nullopt when missing or blank.
-std::optional<std::string> queryText(const http::Request& req, const char* field);
 std::optional<int64_t> queryInt(const http::Request& req, const char* field);
-json::object bodyObject(const http::Request& req);
 
 // An amount in a JSON body (number or numeric text; empty = 0) as cents.
 int64_t centsField(const json::object& body, const char* field, const char* label);

@@ -213,7 +213,7 @@ void registerEntryRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/entries/list", [&app](http::Request& req) {
         auto ctx = reader(req, app);
         auto paging = readPaging(req, 10);
-        auto f = filterOf(ctx.enterpriseId, [&](const char* k) { return queryText(req, k); });
+        auto f = filterOf(ctx.enterpriseId, [&](const char* k) { return trimmedQuery(req, k); });
         json::array rows;
         int64_t total = 0;
         app.db.withConnection([&](db::Connection& c) {

@@ -259,7 +259,7 @@ void registerPeriodRoutes(http::Router& router, App& app) {
 
     router.get("/api/v1/finance/accounting/periods/closing", [&app](http::Request& req) {
         auto ctx = writer(req, app);
-        auto code = queryText(req, "period");
+        auto code = trimmedQuery(req, "period");
         if (!code) throw HttpError(400, "period 不能为空");
         app.db.transaction(
             [&](db::Connection& c) { closePeriod(c, ctx.enterpriseId, *code, ctx.userId); });
@@ -268,9 +268,9 @@ void registerPeriodRoutes(http::Router& router, App& app) {
 
     router.get("/api/v1/finance/accounting/periods/unclosing", [&app](http::Request& req) {
         auto ctx = writer(req, app);
-        auto code = queryText(req, "period");
+        auto code = trimmedQuery(req, "period");
         if (!code) throw HttpError(400, "period 不能为空");
-        auto reason = queryText(req, "reason");
+        auto reason = trimmedQuery(req, "reason");
         if (!reason) throw HttpError(400, "反结账原因不能为空");
         if (reason->size() > 500) throw HttpError(400, "反结账原因不能超过 500 个字符");
         app.db.transaction([&](db::Connection& c) {

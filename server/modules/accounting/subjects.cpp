@@ -207,15 +207,15 @@ void registerSubjectRoutes(http::Router& router, App& app) {
             sql += " AND s.enabled = ?";
             params.push_back(*st == 1 ? int64_t(1) : int64_t(0));
         }
-        if (auto code = queryText(req, "subjectCode")) {
+        if (auto code = trimmedQuery(req, "subjectCode")) {
             sql += " AND s.code LIKE ? ESCAPE '\\'";
             params.push_back(likeEscape(*code) + "%");
         }
-        if (auto name = queryText(req, "subjectName")) {
+        if (auto name = trimmedQuery(req, "subjectName")) {
             sql += " AND s.name LIKE ? ESCAPE '\\'";
             params.push_back("%" + likeEscape(*name) + "%");
         }
-        if (auto pc = queryText(req, "parentCode")) {
+        if (auto pc = trimmedQuery(req, "parentCode")) {
             if (*pc == "0") {
                 sql += " AND s.parent_id IS NULL";
             } else {

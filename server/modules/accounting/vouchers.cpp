@@ -532,19 +532,19 @@ void registerVoucherRoutes(http::Router& router, App& app) {
         auto ctx = reader(req, app);
         const int64_t ent = ctx.enterpriseId;
         auto paging = readPaging(req, 10);
-        auto voucherNo = queryText(req, "voucherNo");
+        auto voucherNo = trimmedQuery(req, "voucherNo");
         std::optional<int64_t> number;
         if (voucherNo) {
             number = parseVoucherNo(*voucherNo);
             if (!number) throw HttpError(400, "凭证号必须是整数");
         }
-        auto type = queryText(req, "voucherType");
+        auto type = trimmedQuery(req, "voucherType");
         auto status = queryInt(req, "voucherStatus");
-        auto from = monthBound(queryText(req, "voucherDateStart"), false, "voucherDateStart");
-        auto to = monthBound(queryText(req, "voucherDateEnd"), true, "voucherDateEnd");
-        auto preparer = queryText(req, "preparerBy");
-        auto subjectId = queryText(req, "subjectId");
-        auto summary = queryText(req, "summary");
+        auto from = monthBound(trimmedQuery(req, "voucherDateStart"), false, "voucherDateStart");
+        auto to = monthBound(trimmedQuery(req, "voucherDateEnd"), true, "voucherDateEnd");
+        auto preparer = trimmedQuery(req, "preparerBy");
+        auto subjectId = trimmedQuery(req, "subjectId");
+        auto summary = trimmedQuery(req, "summary");
         std::optional<int64_t> subject;
         if (subjectId) subject = idOf(*subjectId, "会计科目不存在");
 

@@ -37,27 +37,6 @@ json::value num(Money m) {
     return json::value(m.toDouble());
 }
 
-json::object bodyOf(const http::Request& req) {
-    if (trim(req.body).empty()) return {};
-    return http::requireObject(req.jsonBody());
-}
-
-std::optional<std::string> text(const json::object& body, const char* field) {
-    auto v = http::optString(body, field);
-    if (!v) return std::nullopt;
-    auto t = trim(*v);
-    if (t.empty()) return std::nullopt;
-    return t;
-}
-
-std::optional<std::string> queryText(const http::Request& req, const char* field) {
-    auto v = req.queryParam(field);
-    if (!v) return std::nullopt;
-    auto t = trim(*v);
-    if (t.empty()) return std::nullopt;
-    return t;
-}
-
 int64_t positiveId(const std::string& s, const char* notFound) {
     int64_t v = 0;
     for (char ch : s) {
@@ -151,10 +130,10 @@ std::vector<size_t> periodsOfFilter(const Books& b, const std::optional<std::str
 std::vector<GeneralLine> generalLedger(db::Connection& c, int64_t eid, Books& b,
                                        const json::object& body) {
     auto subjectId = optId(body, "subjectId", "科目不存在");
-    auto periods = periodsOfFilter(b, text(body, "period"));
+    auto periods = periodsOfFilter(b, http::trimmedField(body, "period"));
     std::optional<BusinessDate> created, updated;
-    if (auto t = text(body, "createdTime")) created = dateField(*t, "创建时间");
-    if (auto t = text(body, "updatedTime")) updated = dateField(*t, "更新时间");
+    if (auto t = http::trimmedField(body, "createdTime")) created = dateField(*t, "创建时间");
+    if (auto t = http::trimmedField(body, "updatedTime")) updated = dateField(*t, "更新时间");
     std::vector<size_t> subjects;
     if (subjectId) {
         subjects.push_back(subjectOrFail(b, *subjectId));
@@ -254,11 +233,11 @@ std::vector<db::Value> subjectParams(int64_t eid, const std::vector<int64_t>& su
 DetailQuery detailQuery(int64_t eid, const Books& b, size_t subject, const json::object& body) {
     DetailQuery q;
     for (size_t s : b.subtree(subject)) q.subjects.push_back(b.subjects()[s].id);
-    if (auto d = text(body, "voucherDate")) {
+    if (auto d = http::trimmedField(body, "voucherDate")) {
         q.filters += " AND l.voucher_date = ?";
         q.filterParams.push_back(dateField(*d, "凭证日期").toString());
     }
-    if (auto no = text(body, "voucherNo")) {
+    if (auto no = http::trimmedField(body, "voucherNo")) {
         // "12", or with its type: "记-12".
         std::string digits, type;
         auto dash = no->find('-');
@@ -282,7 +261,7 @@ DetailQuery detailQuery(int64_t eid, const Books& b, size_t subject, const json:
             q.filterParams.push_back(type);
         }
     }
-    if (auto s = text(body, "summary")) {
+    if (auto s = http::trimmedField(body, "summary")) {
         std::string pattern = "%";
         for (char ch : *s) {
             if (ch == '%' || ch == '_' || ch == '\\') pattern += '\\';
@@ -292,7 +271,7 @@ DetailQuery detailQuery(int64_t eid, const Books& b, size_t subject, const json:
         q.filters += " AND l.summary LIKE ? ESCAPE '\\'";
         q.filterParams.push_back(pattern);
     }
-    if (auto t = text(body, "createdTime")) {
+    if (auto t = http::trimmedField(body, "createdTime")) {
         auto d = dateField(*t, "创建时间");
         q.filters +=
             " AND l.voucher_id IN (SELECT id FROM acc_vouchers WHERE enterprise_id = ? AND "
@@ -552,23 +531,23 @@ std::string boolText(const json::object& body, const char* field, const char* df
 
 ItemForm itemForm(const json::object& body) {
     ItemForm f;
-    auto code = text(body, "itemCode");
+    auto code = http::trimmedField(body, "itemCode");
     if (!code) throw HttpError(400, "项目编码不能为空");
-    auto name = text(body, "itemName");
+    auto name = http::trimmedField(body, "itemName");
     if (!name) throw HttpError(400, "项目名称不能为空");
     if (code->size() > 64) throw HttpError(400, "项目编码不能超过 64 个字符");
     if (name->size() > 200) throw HttpError(400, "项目名称过长");
     f.code = *code;
     f.name = *name;
-    f.parentCode = text(body, "parentCode").value_or("");
+    f.parentCode = http::trimmedField(body, "parentCode").value_or("");
     if (f.parentCode == "0") f.parentCode.clear();
-    f.level = text(body, "itemLevel").value_or("1");
+    f.level = http::trimmedField(body, "itemLevel").value_or("1");
     if (f.level != "1" && f.level != "2" && f.level != "3" && f.level != "4")
         throw HttpError(400, "项目级别只能是 1 到 4");
-    f.dataType = text(body, "dataType").value_or("DIRECT");
+    f.dataType = http::trimmedField(body, "dataType").value_or("DIRECT");
     if (f.dataType != "GROUP" && f.dataType != "DIRECT" && f.dataType != "FORMULA")
         throw HttpError(400, "数据类型只能是 GROUP、DIRECT 或 FORMULA");
-    f.formulaType = text(body, "formulaType").value_or("DIRECT");
+    f.formulaType = http::trimmedField(body, "formulaType").value_or("DIRECT");
     if (f.formulaType != "DIRECT" && f.formulaType != "FORMULA" && f.formulaType != "CUSTOM" &&
         f.formulaType != "CALCULATED")
         throw HttpError(400, "计算类型只能是 DIRECT、FORMULA、CUSTOM 或 CALCULATED");
@@ -613,11 +592,11 @@ struct TemplateForm {
 
 TemplateForm templateForm(const json::object& body) {
     TemplateForm f;
-    auto name = text(body, "templateName");
+    auto name = http::trimmedField(body, "templateName");
     if (!name) throw HttpError(400, "请输入模板名称");
-    auto code = text(body, "templateCode");
+    auto code = http::trimmedField(body, "templateCode");
     if (!code) throw HttpError(400, "请输入模板编码");
-    auto type = text(body, "templateType");
+    auto type = http::trimmedField(body, "templateType");
     if (!type) throw HttpError(400, "请选择模板类型");
     if (std::find(std::begin(kTemplateTypes), std::end(kTemplateTypes), *type) ==
         std::end(kTemplateTypes))
@@ -689,7 +668,7 @@ void registerRoutes(http::Router& router, App& app) {
     // ---- General ledger ----
     router.post(base + "general-ledger/listInfo", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto body = bodyOf(req);
+        auto body = http::bodyObject(req);
         auto pg = paging(body);
         json::array rows;
         int64_t total = 0;
@@ -707,7 +686,7 @@ void registerRoutes(http::Router& router, App& app) {
 
     router.post(base + "general-ledger/export", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto body = bodyOf(req);
+        auto body = http::bodyObject(req);
         xlsx::Workbook wb({{"会计期间"},
                            {"科目编码"},
                            {"会计科目"},
@@ -736,7 +715,7 @@ void registerRoutes(http::Router& router, App& app) {
     // ---- Subsidiary ledger ----
     router.post(base + "detail-ledger/listInfo", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto body = bodyOf(req);
+        auto body = http::bodyObject(req);
         auto pg = paging(body);
         json::array rows;
         int64_t total = 0;
@@ -760,7 +739,7 @@ void registerRoutes(http::Router& router, App& app) {
 
     router.post(base + "detail-ledger/export", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto body = bodyOf(req);
+        auto body = http::bodyObject(req);
         auto subjectId = optId(body, "subjectId", "科目不存在");
         if (!subjectId) throw HttpError(400, "请先选择科目再导出明细账");
         std::string title;
@@ -803,9 +782,9 @@ void registerRoutes(http::Router& router, App& app) {
     // ---- Subject balances ----
     router.get(base + "subject-balance/balance", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto period = queryText(req, "period");
-        auto code = queryText(req, "subjectCode");
-        auto type = amountType(queryText(req, "amountType"));
+        auto period = http::trimmedQuery(req, "period");
+        auto code = http::trimmedQuery(req, "subjectCode");
+        auto type = amountType(http::trimmedQuery(req, "amountType"));
         if (!period) throw HttpError(400, "period 不能为空");
         if (!code) throw HttpError(400, "subjectCode 不能为空");
         Money v;
@@ -825,11 +804,11 @@ void registerRoutes(http::Router& router, App& app) {
 
     router.post(base + "subject-balance/balances", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto body = bodyOf(req);
-        auto start = text(body, "startPeriod");
+        auto body = http::bodyObject(req);
+        auto start = http::trimmedField(body, "startPeriod");
         if (!start) throw HttpError(400, "startPeriod 不能为空");
-        auto end = text(body, "endPeriod");
-        auto type = amountType(text(body, "amountType"));
+        auto end = http::trimmedField(body, "endPeriod");
+        auto type = amountType(http::trimmedField(body, "amountType"));
         std::vector<std::string> codes;
         if (auto v = body.if_contains("subjectCodes")) {
             if (!v->is_array()) throw HttpError(400, "subjectCodes 必须是科目编码的数组");
@@ -861,7 +840,7 @@ void registerRoutes(http::Router& router, App& app) {
 
     router.post(base + "subject-balance/export", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto body = bodyOf(req);
+        auto body = http::bodyObject(req);
         auto subjectId = optId(body, "subjectId", "科目不存在");
         auto periodId = optId(body, "periodId", "会计期间不存在");
         xlsx::Workbook wb({{"科目编码"},
@@ -926,12 +905,13 @@ void registerRoutes(http::Router& router, App& app) {
         auto ctx = reader(req, app);
         ensureStandardTemplates(app.db, ctx.enterpriseId);
         int64_t num = 1, size = 1000;
-        if (auto n = queryText(req, "pageNum")) num = std::max<int64_t>(1, std::atoll(n->c_str()));
-        if (auto s = queryText(req, "pageSize"))
+        if (auto n = http::trimmedQuery(req, "pageNum"))
+            num = std::max<int64_t>(1, std::atoll(n->c_str()));
+        if (auto s = http::trimmedQuery(req, "pageSize"))
             size = std::clamp<int64_t>(std::atoll(s->c_str()), 1, 1000);
         std::string where = " FROM books_report_templates WHERE enterprise_id = ?";
         std::vector<db::Value> params{ctx.enterpriseId};
-        if (auto name = queryText(req, "templateName")) {
+        if (auto name = http::trimmedQuery(req, "templateName")) {
             where += " AND template_name LIKE ?";
             params.push_back("%" + *name + "%");
         }
@@ -951,7 +931,7 @@ void registerRoutes(http::Router& router, App& app) {
 
     auto saveTemplate = [&app](http::Request& req, bool update) {
         auto ctx = writer(req, app);
-        auto body = bodyOf(req);
+        auto body = http::bodyObject(req);
         auto f = templateForm(body);
         int64_t id = 0;
         try {
@@ -1008,7 +988,7 @@ void registerRoutes(http::Router& router, App& app) {
     // ---- Report items ----
     router.get(base + "report-items/list", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto tid = queryText(req, "templateId");
+        auto tid = http::trimmedQuery(req, "templateId");
         json::array rows;
         if (tid) {
             int64_t id = positiveId(*tid, "报表模板不存在");
@@ -1043,7 +1023,7 @@ void registerRoutes(http::Router& router, App& app) {
 
     auto saveItem = [&app](http::Request& req, bool update) {
         auto ctx = writer(req, app);
-        auto body = bodyOf(req);
+        auto body = http::bodyObject(req);
         auto f = itemForm(body);
         int64_t id = 0;
         try {
@@ -1107,8 +1087,8 @@ void registerRoutes(http::Router& router, App& app) {
     // ---- Validation and generation ----
     router.post(base + "report/validate", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto code = queryText(req, "templateCode");
-        auto period = queryText(req, "period");
+        auto code = http::trimmedQuery(req, "templateCode");
+        auto period = http::trimmedQuery(req, "period");
         ensureStandardTemplates(app.db, ctx.enterpriseId);
         app.db.transaction(
             [&](db::Connection& c) {
@@ -1130,12 +1110,12 @@ void registerRoutes(http::Router& router, App& app) {
 
     router.post(base + "report/generate", [&app](http::Request& req) {
         auto ctx = reader(req, app);
-        auto body = bodyOf(req);
-        auto period = text(body, "period");
+        auto body = http::bodyObject(req);
+        auto period = http::trimmedField(body, "period");
         if (!period) throw HttpError(400, "请选择报表期间");
-        auto compare = text(body, "comparePeriod");
+        auto compare = http::trimmedField(body, "comparePeriod");
         if (auto inc = http::optBool(body, "includeComparison"); inc && !*inc) compare.reset();
-        std::string unitText = text(body, "amountUnit").value_or("1");
+        std::string unitText = http::trimmedField(body, "amountUnit").value_or("1");
         if (unitText != "1" && unitText != "1000" && unitText != "10000")
             throw HttpError(400, "金额单位只能是 1（元）、1000（千元）或 10000（万元）");
         int64_t unit = std::stoll(unitText);
@@ -1143,7 +1123,8 @@ void registerRoutes(http::Router& router, App& app) {
         ensureStandardTemplates(app.db, ctx.enterpriseId);
         app.db.transaction(
             [&](db::Connection& c) {
-                g = generate(c, ctx.enterpriseId, text(body, "templateCode"), *period, compare);
+                g = generate(c, ctx.enterpriseId, http::trimmedField(body, "templateCode"), *period,
+                             compare);
             },
             false);
         json::array items;

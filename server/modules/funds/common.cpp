@@ -75,22 +75,6 @@ std::vector<int64_t> idArray(const json::value& v, const char* notFound) {
     return out;
 }
 
-std::optional<std::string> trimmedField(const json::object& body, const char* field) {
-    auto s = http::optString(body, field);
-    if (!s) return std::nullopt;
-    auto t = trim(*s);
-    if (t.empty()) return std::nullopt;
-    return t;
-}
-
-std::optional<std::string> trimmedQuery(const http::Request& req, const char* field) {
-    auto s = req.queryParam(field);
-    if (!s) return std::nullopt;
-    auto t = trim(*s);
-    if (t.empty()) return std::nullopt;
-    return t;
-}
-
 Money amountField(const json::object& body, const char* field, const char* label) {
     auto v = body.if_contains(field);
     if (!v || v->is_null()) throw HttpError(400, std::string("请输入") + label);
@@ -121,11 +105,6 @@ std::optional<BusinessDate> dateField(const json::object& body, const char* fiel
     auto d = leadingDate(*s);
     if (!d) throw HttpError(400, std::string(field) + " 不是有效日期（YYYY-MM-DD）");
     return d;
-}
-
-json::object bodyObject(const http::Request& req) {
-    if (trim(req.body).empty()) return {};
-    return http::requireObject(req.jsonBody());
 }
 
 Paging readPaging(const json::object& body, int64_t defaultSize) {

@@ -19,7 +19,10 @@
 namespace korvex::funds {
 
 namespace json = boost::json;
+using http::bodyObject;
 using http::HttpError;
+using http::trimmedField;
+using http::trimmedQuery;
 
 // Rights: reading, booking and editing, reviewing.
 inline constexpr const char* kRead = "finance:read";
@@ -40,18 +43,11 @@ int64_t idQuery(const http::Request& req, const char* field, const char* notFoun
 // A JSON array of ids (the batch calls); 400 when empty or not an array.
 std::vector<int64_t> idArray(const json::value& v, const char* notFound);
 
-// A text field trimmed; nullopt when missing or blank.
-std::optional<std::string> trimmedField(const json::object& body, const char* field);
-std::optional<std::string> trimmedQuery(const http::Request& req, const char* field);
-
 // An amount field read by the user-typing rules (400 with the reason).
 Money amountField(const json::object& body, const char* field, const char* label);
 
 // A date filter field ("YYYY-MM-DD", also the date of a date-time); 400 if unreadable.
 std::optional<BusinessDate> dateField(const json::object& body, const char* field);
-
-// The request body as an object; an empty body is an empty object.
-json::object bodyObject(const http::Request& req);
 
 // Money as a numeric text with two decimals ("1234.50"): exact on the wire.
 inline json::value moneyText(Money m) {
