@@ -557,6 +557,13 @@ TEST_P(AccountingTest, periodsRefuseBadDatesOverlapsAndInitByYearMakesTwelve) {
     auto again = call("GET", "periods/initByYear?year=2031");
     EXPECT_EQ(again.status, 409u);
     EXPECT_EQ(call("GET", "periods/initByYear?year=1999").status, 400u);
+    // A period whose only voucher was deleted again can be deleted.
+    auto v = ok("POST", "vouchers",
+                str(voucherBody({{"100201", 5, 0}, {"6001", 0, 5}}, kDraft, "2031-05-10")));
+    ok("DELETE", "vouchers/" + std::to_string(v.at("voucherId").as_int64()));
+    ok("DELETE",
+       "periods/" + std::to_string(scalar("SELECT id FROM acc_periods WHERE code = '203105'")));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM acc_periods WHERE year = 2031"), 11);
     auto overlap = call(
         "POST", "periods",
         R"({"periodCode":"203113","periodName":"x","startDate":"2031-03-15","endDate":"2031-04-15"})");

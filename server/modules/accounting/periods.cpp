@@ -423,6 +423,9 @@ void registerPeriodRoutes(http::Router& router, App& app) {
                 {ent, id});
             c.exec("DELETE FROM acc_period_log WHERE enterprise_id = ? AND period_id = ?",
                    {ent, id});
+            // Counts left at zero by vouchers deleted from the period.
+            c.exec("DELETE FROM acc_voucher_counts WHERE enterprise_id = ? AND period_id = ?",
+                   {ent, id});
             c.exec("DELETE FROM acc_periods WHERE enterprise_id = ? AND id = ?", {ent, id});
             refreshCurrentPeriod(c, ent);
         });
