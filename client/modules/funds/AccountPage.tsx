@@ -23,7 +23,7 @@ import { LineChart, PieChart, type Bucket } from "./Charts";
 import { FeeItemEditor } from "./FeeItemEditor";
 import { FundsDialog, PlainTable } from "./FundsUi";
 import { JournalSection } from "./JournalSection";
-import { toastError, useKeyedLoad } from "./loaders";
+import { attempt, toastError, useKeyedLoad } from "./loaders";
 import { lenient, sumLenient } from "./rules";
 
 const onlyOwn = (i: FeeItem) => i.issys === false;
@@ -120,16 +120,11 @@ export function AccountPage() {
     loadAccounts();
   };
 
-  const act = async (call: () => Promise<unknown>, success: string, after?: () => void) => {
-    try {
-      await call();
-      toast.success(success);
+  const act = (call: () => Promise<unknown>, success: string, after?: () => void) =>
+    attempt(call, success, () => {
       after?.();
       loadAccounts();
-    } catch (err) {
-      toastError(err);
-    }
-  };
+    });
 
   const saveForm = async () => {
     if (!form) return;
@@ -137,19 +132,14 @@ export function AccountPage() {
       toast.error(t("account.toast.nameRequired"));
       return;
     }
-    try {
-      if (form.id) {
-        await accountApi.rename(form.id, form.name, form.paymeth);
-        toast.success(t("account.toast.modifySuccess"));
-      } else {
-        await accountApi.add(form.name, form.paymeth);
-        toast.success(t("account.toast.addSuccess"));
-      }
-      setForm(null);
-      loadAccounts();
-    } catch (err) {
-      toastError(err);
-    }
+    await attempt(
+      () => (form.id ? accountApi.rename(form.id, form.name, form.paymeth) : accountApi.add(form.name, form.paymeth)),
+      t(form.id ? "account.toast.modifySuccess" : "account.toast.addSuccess"),
+      () => {
+        setForm(null);
+        loadAccounts();
+      },
+    );
   };
 
   const total = sumLenient(accounts.map((a) => a.balance));
@@ -449,15 +439,7 @@ function DeletedAccountsDialog({
 }) {
   const { t } = useTranslation("funds");
   const [rows, , loading] = useKeyedLoad(open, accountApi.archived, [], toastError);
-  const restore = async (id: string) => {
-    try {
-      await accountApi.restore(id);
-      toast.success(t("account.toast.recoverSuccess"));
-      onRestored();
-    } catch (err) {
-      toastError(err);
-    }
-  };
+  const restore = (id: string) => attempt(() => accountApi.restore(id), t("account.toast.recoverSuccess"), onRestored);
   return (
     <FundsDialog
       isOpen={open}
@@ -507,15 +489,7 @@ function MethodOrderDialog({ open, onClose, onSaved }: { open: boolean; onClose:
     [next[i], next[i + by]] = [next[i + by], next[i]];
     setRows(next.map((m, k) => ({ ...m, findex: k + 1 })));
   };
-  const save = async () => {
-    try {
-      await accountApi.saveMethodOrder(rows);
-      toast.success(t("account.toast.saveSuccess"));
-      onSaved();
-    } catch (err) {
-      toastError(err);
-    }
-  };
+  const save = () => attempt(() => accountApi.saveMethodOrder(rows), t("account.toast.saveSuccess"), onSaved);
   return (
     <FundsDialog
       isOpen={open}

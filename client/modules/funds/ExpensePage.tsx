@@ -9,8 +9,16 @@ import { PageHeader } from "../../core/ui/PageHeader";
 import { feeItemApi, journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
 import { FeeItemEditor } from "./FeeItemEditor";
 import { DateRange, FilterSelect, SearchField } from "./FundsUi";
-import { DayDetailPanel, EntryDialog, feeItemChoices, sumColumns, type EntryForm } from "./JournalParts";
-import { useDayDetail, usePagedRows } from "./loaders";
+import {
+  DayDetailPanel,
+  detailTexts,
+  EntryDialog,
+  entryTexts,
+  feeItemChoices,
+  sumColumns,
+  type EntryForm,
+} from "./JournalParts";
+import { attempt, useDayDetail, usePagedRows } from "./loaders";
 import { entryProblem, monthToDate } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -84,13 +92,12 @@ export function ExpensePage() {
   };
 
   const reverse = async (entry: JournalEntry) => {
-    try {
-      await journalApi.cancel(entry.id);
-      toast.success(t("expense.toast.undoSuccess"));
-      load(1, applied.current);
-    } catch (err) {
-      toast.error(apiText(err, "expense.toast.undoFailed"));
-    }
+    await attempt(
+      () => journalApi.cancel(entry.id),
+      t("expense.toast.undoSuccess"),
+      () => load(1, applied.current),
+      (err) => toast.error(apiText(err, "expense.toast.undoFailed")),
+    );
   };
 
   const openEntry = () => {
@@ -105,16 +112,15 @@ export function ExpensePage() {
       toast.error(t(`expense.toast.${problem}`));
       return false;
     }
-    try {
-      await journalApi.save({ ftype: form.ftype, projectid: form.projectid, amount: form.amount, remark: form.remark });
-      toast.success(t("expense.toast.recordSuccess"));
-      setEntryOpen(false);
-      load(1, applied.current);
-      return true;
-    } catch (err) {
-      toast.error(apiText(err, "expense.toast.recordFailed"));
-      return false;
-    }
+    return attempt(
+      () => journalApi.save({ ftype: form.ftype, projectid: form.projectid, amount: form.amount, remark: form.remark }),
+      t("expense.toast.recordSuccess"),
+      () => {
+        setEntryOpen(false);
+        load(1, applied.current);
+      },
+      (err) => toast.error(apiText(err, "expense.toast.recordFailed")),
+    );
   };
 
   const doExport = async () => {
@@ -226,19 +232,11 @@ export function ExpensePage() {
           entries={day.entries}
           loading={day.loading}
           onReverse={(e) => void reverse(e)}
-          texts={{
+          texts={detailTexts(t, "expense", {
             heading: t("expense.detailHeading", { date: formatDate(day.openDay) }),
             empty: t("expense.detailEmpty"),
-            time: t("expense.detailTable.time"),
-            item: t("expense.detailTable.item"),
-            linkedNumber: t("expense.detailTable.linkedNumber"),
-            linkedSku: t("expense.detailTable.linkedSku"),
-            amount: t("expense.detailTable.amount"),
-            remark: t("expense.detailTable.remark"),
-            settledOn: (date) => t("expense.settledOn", { date }),
-            undo: t("expense.undo"),
             dash: "—",
-          }}
+          })}
         />
       ) : null}
       <EntryDialog
@@ -247,21 +245,14 @@ export function ExpensePage() {
         feeItems={feeItems}
         onClose={() => setEntryOpen(false)}
         onConfirm={saveEntry}
-        texts={{
-          title: t("expense.recordModal.title"),
-          feeType: t("expense.recordModal.feeType"),
-          income: t("expense.recordModal.income"),
-          expense: t("expense.recordModal.expense"),
-          project: t("expense.recordModal.project"),
+        texts={entryTexts(t, "expense.recordModal", {
           projectPlaceholder: t("expense.recordModal.projectPlaceholder"),
-          amount: t("expense.recordModal.amount"),
           amountPlaceholder: t("expense.recordModal.amountPlaceholder"),
           amountSuffix: "￥",
-          remark: t("expense.recordModal.remark"),
           remarkPlaceholder: t("expense.recordModal.remarkPlaceholder"),
           cancel: t("expense.recordModal.cancel"),
           confirm: t("expense.recordModal.confirm"),
-        }}
+        })}
       />
       <FeeItemEditor
         open={managerOpen}

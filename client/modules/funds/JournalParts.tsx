@@ -118,6 +118,28 @@ export function DayDetailPanel({
   );
 }
 
+type Translate = (key: string, options?: Record<string, unknown>) => string;
+
+/** The detail panel's texts: columns, settled-on line and Reverse from `${ns}.…`, the rest as given. */
+export function detailTexts(
+  t: Translate,
+  ns: "common" | "expense",
+  own: Pick<DetailTexts, "heading" | "empty" | "dash">,
+): DetailTexts {
+  const col = (key: string) => t(`${ns}.detailTable.${key}`);
+  return {
+    ...own,
+    time: col("time"),
+    item: col("item"),
+    linkedNumber: col("linkedNumber"),
+    linkedSku: col("linkedSku"),
+    amount: col("amount"),
+    remark: col("remark"),
+    settledOn: (date) => t(`${ns}.settledOn`, { date }),
+    undo: t(`${ns}.undo`),
+  };
+}
+
 export interface EntryForm {
   ftype: "in" | "out";
   projectid: string;
@@ -139,6 +161,25 @@ export interface EntryTexts {
   remarkPlaceholder?: string;
   cancel: string;
   confirm: string;
+}
+
+/** The entry dialog's texts: title and field labels from `${base}.…`, the buttons (and any extra) as given. */
+export function entryTexts(
+  t: Translate,
+  base: "common.record" | "expense.recordModal",
+  own: Pick<EntryTexts, "cancel" | "confirm"> & Partial<EntryTexts>,
+): EntryTexts {
+  const text = (key: string) => t(`${base}.${key}`);
+  return {
+    title: text("title"),
+    feeType: text("feeType"),
+    income: text("income"),
+    expense: text("expense"),
+    project: text("project"),
+    amount: text("amount"),
+    remark: text("remark"),
+    ...own,
+  };
 }
 
 /** The new-entry dialog. `onConfirm` resolves true when the entry was saved (the dialog then closes). */

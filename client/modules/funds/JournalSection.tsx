@@ -7,8 +7,16 @@ import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
 import { journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
 import { DateRange, FilterSelect, SearchField } from "./FundsUi";
-import { DayDetailPanel, EntryDialog, feeItemChoices, sumColumns, type EntryForm } from "./JournalParts";
-import { toastError, useDayDetail, usePagedRows } from "./loaders";
+import {
+  DayDetailPanel,
+  detailTexts,
+  EntryDialog,
+  entryTexts,
+  feeItemChoices,
+  sumColumns,
+  type EntryForm,
+} from "./JournalParts";
+import { attempt, toastError, useDayDetail, usePagedRows } from "./loaders";
 import { entryProblem } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -66,16 +74,15 @@ export function JournalSection({
   const toggle = (createdate: string) =>
     day.toggle(createdate, () => journalApi.detail({ createdate, project, search, acc: account }));
 
+  /** After an entry or a reversal: this page again, and the page's own reload. */
+  const afterChange = () => {
+    load(page);
+    onChanged?.();
+  };
+
   const reverse = async (entry: JournalEntry) => {
     if (!window.confirm(t("common.confirmDialog.cancelRecord"))) return;
-    try {
-      await journalApi.cancel(entry.id);
-      toast.success(t("common.toast.deleteSuccess"));
-      load(page);
-      onChanged?.();
-    } catch (err) {
-      toastError(err);
-    }
+    await attempt(() => journalApi.cancel(entry.id), t("common.toast.deleteSuccess"), afterChange);
   };
 
   const openEntry = () => {
@@ -93,23 +100,21 @@ export function JournalSection({
       toast.error(t(`common.toast.${problem}`));
       return false;
     }
-    try {
-      await journalApi.save({
-        ftype: form.ftype,
-        projectid: form.projectid,
-        amount: form.amount,
-        acct: account,
-        remark: form.remark,
-      });
-      toast.success(t("common.toast.operationSuccess"));
-      setEntryOpen(false);
-      load(page);
-      onChanged?.();
-      return true;
-    } catch (err) {
-      toastError(err);
-      return false;
-    }
+    return attempt(
+      () =>
+        journalApi.save({
+          ftype: form.ftype,
+          projectid: form.projectid,
+          amount: form.amount,
+          acct: account,
+          remark: form.remark,
+        }),
+      t("common.toast.operationSuccess"),
+      () => {
+        setEntryOpen(false);
+        afterChange();
+      },
+    );
   };
 
   const doExport = async () => {
@@ -220,19 +225,11 @@ export function JournalSection({
           entries={day.entries}
           loading={day.loading}
           onReverse={(e) => void reverse(e)}
-          texts={{
+          texts={detailTexts(t, "common", {
             heading: t("journal.detailHeading", { date: formatDate(day.openDay) }),
             empty: t("common.detailTable.empty"),
-            time: t("common.detailTable.time"),
-            item: t("common.detailTable.item"),
-            linkedNumber: t("common.detailTable.linkedNumber"),
-            linkedSku: t("common.detailTable.linkedSku"),
-            amount: t("common.detailTable.amount"),
-            remark: t("common.detailTable.remark"),
-            settledOn: (date) => t("common.settledOn", { date }),
-            undo: t("common.undo"),
             dash: t("common.dash"),
-          }}
+          })}
         />
       ) : null}
       <EntryDialog
@@ -241,17 +238,7 @@ export function JournalSection({
         feeItems={feeItems}
         onClose={() => setEntryOpen(false)}
         onConfirm={saveEntry}
-        texts={{
-          title: t("common.record.title"),
-          feeType: t("common.record.feeType"),
-          income: t("common.record.income"),
-          expense: t("common.record.expense"),
-          project: t("common.record.project"),
-          amount: t("common.record.amount"),
-          remark: t("common.record.remark"),
-          cancel: t("common.cancel"),
-          confirm: t("common.confirm"),
-        }}
+        texts={entryTexts(t, "common.record", { cancel: t("common.cancel"), confirm: t("common.confirm") })}
       />
     </div>
   );

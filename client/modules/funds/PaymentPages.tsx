@@ -29,7 +29,7 @@ import {
   SearchField,
   type PlainColumn,
 } from "./FundsUi";
-import { firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
+import { attempt, firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
 import { currentStep, linesTotal } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -283,12 +283,15 @@ function formColumns(
   ];
 }
 
-function PayDialog({
+/** Pay or void one form, after the user confirms in this dialog. */
+function RowActionDialog({
+  kind,
   ns,
   row,
   onClose,
   onDone,
 }: {
+  kind: "pay" | "void";
   ns: Ns;
   row: FormRow | null;
   onClose: () => void;
@@ -296,75 +299,47 @@ function PayDialog({
 }) {
   const { t } = useTranslation("funds");
   const [busy, setBusy] = useState(false);
+  const pay = kind === "pay";
   const confirm = async () => {
     if (!row) return;
-    setBusy(true);
-    try {
-      await formApi.pay([row.id]);
-      toast.success(t(`${ns}.toast.paySuccess`));
-      onDone();
-    } catch (err) {
-      toastError(err);
-    } finally {
-      setBusy(false);
-    }
+    if (pay) setBusy(true);
+    await attempt(
+      () => (pay ? formApi.pay([row.id]) : formApi.approveReturn([row.id])),
+      t(pay ? `${ns}.toast.paySuccess` : `${ns}.toast.voidSuccess`),
+      onDone,
+    );
+    setBusy(false);
   };
   return (
     <FundsDialog
       isOpen={row !== null}
       onClose={onClose}
-      title={t(`${ns}.payModal.title`, { number: row?.number ?? "" })}
-      confirm={{
-        text: t(`${ns}.payModal.confirm`),
-        cancel: t("common.cancel"),
-        isLoading: busy,
-        onPress: () => void confirm(),
-        testId: "pay-confirm",
-      }}
+      title={pay ? t(`${ns}.payModal.title`, { number: row?.number ?? "" }) : t(`${ns}.voidModal.title`)}
+      confirm={
+        pay
+          ? {
+              text: t(`${ns}.payModal.confirm`),
+              cancel: t("common.cancel"),
+              isLoading: busy,
+              onPress: () => void confirm(),
+              testId: "pay-confirm",
+            }
+          : {
+              text: ns === "payment" ? t("common.void") : t("paymentRequest.actions.void"),
+              cancel: t("common.cancel"),
+              color: "danger",
+              onPress: () => void confirm(),
+            }
+      }
     >
-      <p>
-        {t(`${ns}.payModal.amountLine`)}{" "}
-        <strong>{t(`${ns}.payModal.amountValue`, { amount: formatMoney(row?.price) })}</strong>
-      </p>
-    </FundsDialog>
-  );
-}
-
-function VoidDialog({
-  ns,
-  row,
-  onClose,
-  onDone,
-}: {
-  ns: Ns;
-  row: FormRow | null;
-  onClose: () => void;
-  onDone: () => void;
-}) {
-  const { t } = useTranslation("funds");
-  const confirm = async () => {
-    if (!row) return;
-    try {
-      await formApi.approveReturn([row.id]);
-      toast.success(t(`${ns}.toast.voidSuccess`));
-      onDone();
-    } catch (err) {
-      toastError(err);
-    }
-  };
-  return (
-    <FundsDialog
-      isOpen={row !== null}
-      onClose={onClose}
-      title={t(`${ns}.voidModal.title`)}
-      confirm={{
-        text: ns === "payment" ? t("common.void") : t("paymentRequest.actions.void"),
-        cancel: t("common.cancel"),
-        color: "danger",
-        onPress: () => void confirm(),
-      }}
-    >
-      <p>{t(`${ns}.voidModal.body`)}</p>
+      {pay ? (
+        <p>
+          {t(`${ns}.payModal.amountLine`)}{" "}
+          <strong>{t(`${ns}.payModal.amountValue`, { amount: formatMoney(row?.price) })}</strong>
+        </p>
+      ) : (
+        <p>{t(`${ns}.voidModal.body`)}</p>
+      )}
     </FundsDialog>
   );
 }
@@ -374,50 +349,87 @@ const useDetail = (id: string | null) => {
   return { detail, loading };
 };
 
-function OrderDetailDialog({ id, onClose }: { id: string | null; onClose: () => void }) {
+type DetailForm = NonNullable<Detail["form"]>;
+type DetailLines = NonNullable<Detail["paylist"]>;
+
+/** The detail dialog of a form: its fields once loaded, a notice when there is none. */
+function FormDetailDialog({
+  ns,
+  id,
+  onClose,
+  size,
+  gap,
+  children,
+}: {
+  ns: Ns;
+  id: string | null;
+  onClose: () => void;
+  size: "2xl" | "3xl";
+  gap: "gap-2" | "gap-3";
+  children: (form: DetailForm, lines: DetailLines) => ReactNode;
+}) {
   const { t } = useTranslation("funds");
   const { detail, loading } = useDetail(id);
   const form = detail?.form;
-  const lines = detail?.paylist ?? [];
   return (
     <FundsDialog
       isOpen={id !== null}
       onClose={onClose}
-      size="2xl"
+      size={size}
       scrollBehavior="inside"
-      title={t("payment.detail.title")}
+      title={t(`${ns}.detail.title`)}
       close={t("common.close")}
     >
       {loading ? (
         <Spinner />
       ) : !form ? (
-        <p className="text-sm text-default-500">{t("payment.detail.empty")}</p>
+        <p className="text-sm text-default-500">{t(`${ns}.detail.empty`)}</p>
       ) : (
-        <div className="flex flex-col gap-2">
-          <Field label={t("payment.detail.number")}>{form.number}</Field>
-          <Field label={t("payment.detail.linkedNumber")}>{dash(form.purnumber)}</Field>
-          <Field label={t("payment.detail.payMethod")}>{dash(form.paymethod)}</Field>
-          <Field label={t("payment.detail.status")}>
-            <StatusChip ns="payment" status={form.auditstatus} />
-          </Field>
-          <Field label={t("payment.detail.amount")}>{formatMoney(form.price)}</Field>
-          <Field label={t("payment.detail.remark")}>{dash(form.remark)}</Field>
-          <h3 className="mt-2 font-semibold">{t("payment.detail.detailHeading")}</h3>
-          {lines.length === 0 ? (
-            <p className="text-sm text-default-500">{t("payment.detail.detailEmpty")}</p>
-          ) : (
-            <LinesTable
-              lines={lines}
-              cols={[t("payment.detail.colProject"), t("payment.detail.colAmount"), t("payment.detail.colTime")]}
-            />
-          )}
-        </div>
+        <div className={`flex flex-col ${gap}`}>{children(form, detail?.paylist ?? [])}</div>
       )}
     </FundsDialog>
   );
 }
 
-function LinesTable({ lines, cols }: { lines: NonNullable<Detail["paylist"]>; cols: string[] }) {
+/** Number, linked number, pay method, status, the amount (order page only) and remark of a form. */
+function FormFields({ ns, form }: { ns: Ns; form: DetailForm }) {
+  const { t } = useTranslation("funds");
+  return (
+    <>
+      <Field label={t(`${ns}.detail.number`)}>{form.number}</Field>
+      <Field label={t(`${ns}.detail.linkedNumber`)}>{dash(form.purnumber)}</Field>
+      <Field label={t(`${ns}.detail.payMethod`)}>{dash(form.paymethod)}</Field>
+      <Field label={t(`${ns}.detail.status`)}>
+        <StatusChip ns={ns} status={form.auditstatus} />
+      </Field>
+      {ns === "payment" ? <Field label={t("payment.detail.amount")}>{formatMoney(form.price)}</Field> : null}
+      <Field label={t(`${ns}.detail.remark`)}>{dash(form.remark)}</Field>
+    </>
+  );
+}
+
+function OrderDetailDialog({ id, onClose }: { id: string | null; onClose: () => void }) {
+  const { t } = useTranslation("funds");
+  return (
+    <FormDetailDialog ns="payment" id={id} onClose={onClose} size="2xl" gap="gap-2">
+      {(form, lines) => (
+        <>
+          <FormFields ns="payment" form={form} />
+          <h3 className="mt-2 font-semibold">{t("payment.detail.detailHeading")}</h3>
+          <LinesTable
+            lines={lines}
+            empty={t("payment.detail.detailEmpty")}
+            cols={[t("payment.detail.colProject"), t("payment.detail.colAmount"), t("payment.detail.colTime")]}
+          />
+        </>
+      )}
+    </FormDetailDialog>
+  );
+}
+
+/** The pay lines of a form, or `empty` when it has none. */
+function LinesTable({ lines, cols, empty }: { lines: DetailLines; cols: string[]; empty: string }) {
+  if (lines.length === 0) return <p className="text-sm text-default-500">{empty}</p>;
   return (
     <PlainTable
       rows={lines}
@@ -433,74 +445,17 @@ function LinesTable({ lines, cols }: { lines: NonNullable<Detail["paylist"]>; co
 
 function RequestDetailDialog({ id, onClose }: { id: string | null; onClose: () => void }) {
   const { t } = useTranslation("funds");
-  const { detail, loading } = useDetail(id);
-  const form = detail?.form;
-  const lines = detail?.paylist ?? [];
-  const step = currentStep(form?.auditstatus);
-  const steps = [
-    { label: t("paymentRequest.steps.submit"), who: form?.creatorname, when: form?.createtime },
-    { label: t("paymentRequest.steps.audit"), who: form?.auditorname, when: form?.audittime },
-    { label: t("paymentRequest.steps.pay") },
-    { label: t("paymentRequest.steps.done") },
+  const cols = (amount: string, time: string) => [
+    t("paymentRequest.detail.colProject"),
+    t(`paymentRequest.detail.${amount}`),
+    t(`paymentRequest.detail.${time}`),
   ];
   return (
-    <FundsDialog
-      isOpen={id !== null}
-      onClose={onClose}
-      size="3xl"
-      scrollBehavior="inside"
-      title={t("paymentRequest.detail.title")}
-      close={t("common.close")}
-    >
-      {loading ? (
-        <Spinner />
-      ) : !form ? (
-        <p className="text-sm text-default-500">{t("paymentRequest.detail.empty")}</p>
-      ) : (
-        <div className="flex flex-col gap-3">
-          <ol className="flex items-start" data-testid="progress-strip">
-            {steps.map((s, i) => {
-              const n = i + 1;
-              const passed = n < step;
-              const current = n === step;
-              return (
-                <li key={s.label} className="flex flex-1 items-start">
-                  <div className="flex flex-col items-center text-center">
-                    <span
-                      className={`flex h-7 w-7 items-center justify-center rounded-full border text-sm ${
-                        passed
-                          ? "border-success text-success"
-                          : current
-                            ? "border-primary bg-primary text-primary-foreground"
-                            : "border-default-300 text-default-400"
-                      }`}
-                      data-state={passed ? "passed" : current ? "current" : "later"}
-                    >
-                      {passed ? "✓" : n}
-                    </span>
-                    <span className="mt-1 text-xs font-medium">{s.label}</span>
-                    {s.who || s.when ? (
-                      <span className="text-xs text-default-500">
-                        {dash(s.who)}
-                        <br />
-                        {formatDateTime(s.when)}
-                      </span>
-                    ) : null}
-                  </div>
-                  {i < steps.length - 1 ? (
-                    <div className={`mx-1 mt-3.5 h-0.5 flex-1 ${passed ? "bg-success" : "bg-default-200"}`} />
-                  ) : null}
-                </li>
-              );
-            })}
-          </ol>
-          <Field label={t("paymentRequest.detail.number")}>{form.number}</Field>
-          <Field label={t("paymentRequest.detail.linkedNumber")}>{dash(form.purnumber)}</Field>
-          <Field label={t("paymentRequest.detail.payMethod")}>{dash(form.paymethod)}</Field>
-          <Field label={t("paymentRequest.detail.status")}>
-            <StatusChip ns="paymentRequest" status={form.auditstatus} />
-          </Field>
-          <Field label={t("paymentRequest.detail.remark")}>{dash(form.remark)}</Field>
+    <FormDetailDialog ns="paymentRequest" id={id} onClose={onClose} size="3xl" gap="gap-3">
+      {(form, lines) => (
+        <>
+          <ProgressStrip form={form} />
+          <FormFields ns="paymentRequest" form={form} />
           <Field label={t("paymentRequest.detail.productInfo")}>
             <span className="flex items-center gap-2">
               {form.image ? <img src={form.image} alt="" className="h-10 w-10 rounded object-cover" /> : null}
@@ -513,37 +468,73 @@ function RequestDetailDialog({ id, onClose }: { id: string | null; onClose: () =
           </Field>
           <Tabs aria-label={t("paymentRequest.detail.tabAria")} defaultSelectedKey="request">
             <Tab key="request" title={t("paymentRequest.detail.tabRequest")}>
-              {lines.length === 0 ? (
-                <p className="text-sm text-default-500">{t("paymentRequest.detail.requestEmpty")}</p>
-              ) : (
-                <LinesTable
-                  lines={lines}
-                  cols={[
-                    t("paymentRequest.detail.colProject"),
-                    t("paymentRequest.detail.colRequestAmount"),
-                    t("paymentRequest.detail.colRequestTime"),
-                  ]}
-                />
-              )}
+              <LinesTable
+                lines={lines}
+                empty={t("paymentRequest.detail.requestEmpty")}
+                cols={cols("colRequestAmount", "colRequestTime")}
+              />
             </Tab>
             <Tab key="pay" title={t("paymentRequest.detail.tabPayRecord")}>
-              {lines.length === 0 ? (
-                <p className="text-sm text-default-500">{t("paymentRequest.detail.payRecordEmpty")}</p>
-              ) : (
-                <LinesTable
-                  lines={lines}
-                  cols={[
-                    t("paymentRequest.detail.colProject"),
-                    t("paymentRequest.detail.colPayAmount"),
-                    t("paymentRequest.detail.colPayTime"),
-                  ]}
-                />
-              )}
+              <LinesTable
+                lines={lines}
+                empty={t("paymentRequest.detail.payRecordEmpty")}
+                cols={cols("colPayAmount", "colPayTime")}
+              />
             </Tab>
           </Tabs>
-        </div>
+        </>
       )}
-    </FundsDialog>
+    </FormDetailDialog>
+  );
+}
+
+/** The request's way: submitted, audited, paid, done; the steps passed are ticked. */
+function ProgressStrip({ form }: { form: DetailForm }) {
+  const { t } = useTranslation("funds");
+  const step = currentStep(form.auditstatus);
+  const steps = [
+    { label: t("paymentRequest.steps.submit"), who: form.creatorname, when: form.createtime },
+    { label: t("paymentRequest.steps.audit"), who: form.auditorname, when: form.audittime },
+    { label: t("paymentRequest.steps.pay") },
+    { label: t("paymentRequest.steps.done") },
+  ];
+  return (
+    <ol className="flex items-start" data-testid="progress-strip">
+      {steps.map((s, i) => {
+        const n = i + 1;
+        const passed = n < step;
+        const current = n === step;
+        return (
+          <li key={s.label} className="flex flex-1 items-start">
+            <div className="flex flex-col items-center text-center">
+              <span
+                className={`flex h-7 w-7 items-center justify-center rounded-full border text-sm ${
+                  passed
+                    ? "border-success text-success"
+                    : current
+                      ? "border-primary bg-primary text-primary-foreground"
+                      : "border-default-300 text-default-400"
+                }`}
+                data-state={passed ? "passed" : current ? "current" : "later"}
+              >
+                {passed ? "✓" : n}
+              </span>
+              <span className="mt-1 text-xs font-medium">{s.label}</span>
+              {s.who || s.when ? (
+                <span className="text-xs text-default-500">
+                  {dash(s.who)}
+                  <br />
+                  {formatDateTime(s.when)}
+                </span>
+              ) : null}
+            </div>
+            {i < steps.length - 1 ? (
+              <div className={`mx-1 mt-3.5 h-0.5 flex-1 ${passed ? "bg-success" : "bg-default-200"}`} />
+            ) : null}
+          </li>
+        );
+      })}
+    </ol>
   );
 }
 
@@ -571,13 +562,11 @@ export function PaymentOrdersPage() {
       return;
     }
     if (kind === "void" && !window.confirm(t("payment.confirmDialog.void"))) return;
-    try {
-      await (kind === "pay" ? formApi.pay(ids) : formApi.approveReturn(ids));
-      toast.success(t(kind === "pay" ? "payment.toast.batchPaySuccess" : "payment.toast.batchVoidSuccess"));
-      list.load(list.page);
-    } catch (err) {
-      toastError(err);
-    }
+    await attempt(
+      () => (kind === "pay" ? formApi.pay(ids) : formApi.approveReturn(ids)),
+      t(kind === "pay" ? "payment.toast.batchPaySuccess" : "payment.toast.batchVoidSuccess"),
+      () => list.load(list.page),
+    );
   };
 
   const columns = formColumns("payment", t, { pay: setPayRow, void: setVoidRow, detail: setDetailId });
@@ -615,8 +604,8 @@ export function PaymentOrdersPage() {
           </>
         }
       />
-      <PayDialog ns="payment" row={payRow} onClose={() => setPayRow(null)} onDone={done} />
-      <VoidDialog ns="payment" row={voidRow} onClose={() => setVoidRow(null)} onDone={done} />
+      <RowActionDialog kind="pay" ns="payment" row={payRow} onClose={() => setPayRow(null)} onDone={done} />
+      <RowActionDialog kind="void" ns="payment" row={voidRow} onClose={() => setVoidRow(null)} onDone={done} />
       <OrderDetailDialog id={detailId} onClose={() => setDetailId(null)} />
     </div>
   );
@@ -664,15 +653,13 @@ export function PaymentRequestPage() {
     return ids;
   };
 
-  const run = async (call: () => Promise<unknown>, success: string) => {
-    try {
-      await call();
-      toast.success(t(success));
-      done();
-    } catch (err) {
-      toastError(err);
-    }
+  /** A batch action on the selected rows; with none selected, a notice instead. */
+  const onSelected = (use: (ids: string[]) => void) => () => {
+    const ids = selected();
+    if (ids) use(ids);
   };
+
+  const run = (call: () => Promise<unknown>, success: string) => attempt(call, t(success), done);
 
   const columns = formColumns("paymentRequest", t, {
     audit: setAuditRow,
@@ -688,10 +675,9 @@ export function PaymentRequestPage() {
           <Button
             size="sm"
             color="primary"
-            onPress={() => {
-              const ids = selected();
-              if (ids) void run(() => formApi.approve(ids), "paymentRequest.toast.batchApproveSuccess");
-            }}
+            onPress={onSelected(
+              (ids) => void run(() => formApi.approve(ids), "paymentRequest.toast.batchApproveSuccess"),
+            )}
           >
             {t("paymentRequest.actions.approve")}
           </Button>
@@ -699,10 +685,9 @@ export function PaymentRequestPage() {
             size="sm"
             color="danger"
             variant="flat"
-            onPress={() => {
-              const ids = selected();
-              if (ids) void run(() => formApi.approveReturn(ids), "paymentRequest.toast.batchRejectSuccess");
-            }}
+            onPress={onSelected(
+              (ids) => void run(() => formApi.approveReturn(ids), "paymentRequest.toast.batchRejectSuccess"),
+            )}
           >
             {t("paymentRequest.actions.reject")}
           </Button>
@@ -710,39 +695,24 @@ export function PaymentRequestPage() {
       ) : null}
       {status === "1" ? (
         <>
-          <Button
-            size="sm"
-            color="primary"
-            onPress={() => {
-              const ids = selected();
-              if (ids) setBatchPayIds(ids);
-            }}
-          >
+          <Button size="sm" color="primary" onPress={onSelected(setBatchPayIds)}>
             {t("paymentRequest.actions.pay")}
           </Button>
           <Button
             size="sm"
             color="danger"
             variant="flat"
-            onPress={() => {
-              const ids = selected();
-              if (ids && window.confirm(t("paymentRequest.confirmDialog.void")))
+            onPress={onSelected((ids) => {
+              if (window.confirm(t("paymentRequest.confirmDialog.void")))
                 void run(() => formApi.approveReturn(ids), "paymentRequest.toast.batchVoidSuccess");
-            }}
+            })}
           >
             {t("paymentRequest.actions.void")}
           </Button>
         </>
       ) : null}
       {status === "0" || status === "1" ? (
-        <Button
-          size="sm"
-          variant="flat"
-          onPress={() => {
-            const ids = selected();
-            if (ids) setChangeIds(ids);
-          }}
-        >
+        <Button size="sm" variant="flat" onPress={onSelected(setChangeIds)}>
           {t("paymentRequest.actions.changePayMethod")}
         </Button>
       ) : null}
@@ -818,8 +788,8 @@ export function PaymentRequestPage() {
           </>
         }
       />
-      <PayDialog ns="paymentRequest" row={payRow} onClose={() => setPayRow(null)} onDone={done} />
-      <VoidDialog ns="paymentRequest" row={voidRow} onClose={() => setVoidRow(null)} onDone={done} />
+      <RowActionDialog kind="pay" ns="paymentRequest" row={payRow} onClose={() => setPayRow(null)} onDone={done} />
+      <RowActionDialog kind="void" ns="paymentRequest" row={voidRow} onClose={() => setVoidRow(null)} onDone={done} />
       <AuditDialog row={auditRow} onClose={() => setAuditRow(null)} onDone={done} />
       <RequestDetailDialog id={detailId} onClose={() => setDetailId(null)} />
       <BatchPayDialog ids={batchPayIds} onClose={() => setBatchPayIds(null)} onDone={done} />
@@ -840,16 +810,14 @@ function AuditDialog({ row, onClose, onDone }: { row: FormRow | null; onClose: (
   }
   const confirm = async () => {
     if (!row) return;
-    try {
-      await (result === "1" ? formApi.approve([row.id]) : formApi.approveReturn([row.id]));
-      await formApi.remark(row.id, remark);
-      toast.success(
-        t(result === "1" ? "paymentRequest.toast.auditPassSuccess" : "paymentRequest.toast.auditRejectSuccess"),
-      );
-      onDone();
-    } catch (err) {
-      toastError(err);
-    }
+    await attempt(
+      async () => {
+        await (result === "1" ? formApi.approve([row.id]) : formApi.approveReturn([row.id]));
+        await formApi.remark(row.id, remark);
+      },
+      t(result === "1" ? "paymentRequest.toast.auditPassSuccess" : "paymentRequest.toast.auditRejectSuccess"),
+      onDone,
+    );
   };
   return (
     <FundsDialog
@@ -882,13 +850,7 @@ function BatchPayDialog({ ids, onClose, onDone }: { ids: string[] | null; onClos
   const [lines, , loading] = useKeyedLoad<string[], PayLine[]>(ids, formApi.lines, [], toastError);
   const confirm = async () => {
     if (!ids) return;
-    try {
-      await formApi.pay(ids);
-      toast.success(t("paymentRequest.toast.batchPaySuccess"));
-      onDone();
-    } catch (err) {
-      toastError(err);
-    }
+    await attempt(() => formApi.pay(ids), t("paymentRequest.toast.batchPaySuccess"), onDone);
   };
   const cell = (head: string, value: (l: PayLine) => ReactNode, end?: boolean): PlainColumn<PayLine> => ({
     head,
@@ -999,13 +961,7 @@ function ChangeMethodDialog({
       toast.error(t("paymentRequest.toast.payMethodRequired"));
       return;
     }
-    try {
-      await formApi.updatePay(method, account, ids);
-      toast.success(t("paymentRequest.toast.batchChangeSuccess"));
-      onDone();
-    } catch (err) {
-      toastError(err);
-    }
+    await attempt(() => formApi.updatePay(method, account, ids), t("paymentRequest.toast.batchChangeSuccess"), onDone);
   };
 
   return (

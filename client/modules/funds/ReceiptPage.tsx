@@ -8,7 +8,7 @@ import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, omitEmpty, pageOf, type FundAccount } from "./api";
 import { DateRange, Field, FilterSelect, FundsDialog, RowActions, SearchField } from "./FundsUi";
-import { firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
+import { attempt, firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
 import { RECEIPT_CURRENCIES, RECEIPT_SOURCES, receiptAmount } from "./rules";
 
 const PAGE_SIZE = 20;
@@ -115,15 +115,7 @@ export function ReceiptPage() {
   );
   useEffect(() => load(1), [load]);
 
-  const act = async (call: () => Promise<unknown>, success: string) => {
-    try {
-      await call();
-      toast.success(t(success));
-      load(page);
-    } catch (err) {
-      toastError(err);
-    }
-  };
+  const act = (call: () => Promise<unknown>, success: string) => attempt(call, t(success), () => load(page));
 
   const save = async () => {
     if (!form) return;
@@ -132,27 +124,28 @@ export function ReceiptPage() {
       toast.error(t("receipt.toast.amountInvalid"));
       return;
     }
-    try {
-      await postJson(
-        "finance/erp/receipt/save",
-        omitEmpty({
-          id: form.id,
-          accountId: form.accountId,
-          amount,
-          currency: form.currency,
-          receiptDate: form.receiptDate,
-          source: form.source,
-          shopId: form.shopId,
-          settlementId: form.settlementId,
-          remark: form.remark,
-        }),
-      );
-      toast.success(t(form.id ? "receipt.toast.editSuccess" : "receipt.toast.createSuccess"));
-      setForm(null);
-      load(page);
-    } catch (err) {
-      toastError(err);
-    }
+    await attempt(
+      () =>
+        postJson(
+          "finance/erp/receipt/save",
+          omitEmpty({
+            id: form.id,
+            accountId: form.accountId,
+            amount,
+            currency: form.currency,
+            receiptDate: form.receiptDate,
+            source: form.source,
+            shopId: form.shopId,
+            settlementId: form.settlementId,
+            remark: form.remark,
+          }),
+        ),
+      t(form.id ? "receipt.toast.editSuccess" : "receipt.toast.createSuccess"),
+      () => {
+        setForm(null);
+        load(page);
+      },
+    );
   };
 
   const edit = (r: Receipt) =>

@@ -7,6 +7,27 @@ import type { JournalEntry, PageResult } from "./api";
 /** The usual failure report: the error's message as a toast. */
 export const toastError = (err: unknown) => toast.error(errorMessage(err));
 
+/**
+ * Runs an action: on success a toast with `success`, then `then`; on failure
+ * `onError` (the error's toast unless given). Resolves whether it succeeded.
+ */
+export async function attempt(
+  call: () => Promise<unknown>,
+  success: string,
+  then?: () => void,
+  onError: (err: unknown) => void = toastError,
+): Promise<boolean> {
+  try {
+    await call();
+    toast.success(success);
+    then?.();
+    return true;
+  } catch (err) {
+    onError(err);
+    return false;
+  }
+}
+
 /** The first key of a single selection, or `fallback` when nothing is selected. */
 export function firstKey(keys: unknown, fallback = ""): string {
   return String(Array.from(keys as Set<string>)[0] ?? fallback);
