@@ -8,7 +8,8 @@ import { toast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { PageHeader } from "../../../core/ui/PageHeader";
 import { usePagedQuery, type PageFilter } from "../usePagedQuery";
-import { booksApi, failureText, type ListAnswer } from "./api";
+import { failureText } from "../failure";
+import { booksApi, type ListAnswer } from "./api";
 import {
   AMOUNT_TYPES,
   balanceMap,

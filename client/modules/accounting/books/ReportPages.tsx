@@ -8,7 +8,6 @@ import {
   Modal,
   ModalBody,
   ModalContent,
-  ModalFooter,
   ModalHeader,
   Select,
   SelectItem,
@@ -24,7 +23,9 @@ import { parseAmount } from "../../../core/api";
 import { toast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { booksApi, failureText, itemsOf } from "./api";
+import { DialogFooter } from "../FormDialog";
+import { confirmAndRun, failureText } from "../failure";
+import { booksApi, itemsOf } from "./api";
 import { byLineNumber, formatReportAmount, monthOptions } from "./rules";
 
 type Rec = Record<string, unknown>;
@@ -289,16 +290,15 @@ export function ReportTemplatesPage() {
     }
   };
 
-  const deleteTemplate = async (tpl: Rec) => {
-    if (!window.confirm(t("templates.deleteTemplateConfirm"))) return;
-    try {
-      await booksApi.deleteTemplate(tpl.templateId);
-      toast.success(t("templates.deleteSuccess"));
-      await loadTemplates(selected && selected.templateId !== tpl.templateId ? selected : undefined);
-    } catch (err) {
-      toast.error(failureText(err, t("templates.deleteFailed")));
-    }
-  };
+  const deleted = { success: t("templates.deleteSuccess"), failed: t("templates.deleteFailed") };
+  const deleteTemplate = (tpl: Rec) =>
+    confirmAndRun(
+      t("templates.deleteTemplateConfirm"),
+      () => booksApi.deleteTemplate(tpl.templateId),
+      deleted,
+      () => loadTemplates(selected && selected.templateId !== tpl.templateId ? selected : undefined),
+      failureText,
+    );
 
   const newItem = () => {
     if (!selected) return toast.error(t("templates.validateSelectTemplateFirst"));
@@ -361,16 +361,14 @@ export function ReportTemplatesPage() {
     }
   };
 
-  const deleteItem = async (item: Rec) => {
-    if (!window.confirm(t("templates.deleteItemConfirm"))) return;
-    try {
-      await booksApi.deleteItem(item.itemId);
-      toast.success(t("templates.deleteSuccess"));
-      await loadItems(selected);
-    } catch (err) {
-      toast.error(failureText(err, t("templates.deleteFailed")));
-    }
-  };
+  const deleteItem = (item: Rec) =>
+    confirmAndRun(
+      t("templates.deleteItemConfirm"),
+      () => booksApi.deleteItem(item.itemId),
+      deleted,
+      () => loadItems(selected),
+      failureText,
+    );
 
   const validate = async () => {
     if (!selected) return;
@@ -592,14 +590,12 @@ export function ReportTemplatesPage() {
               </Switch>
             </ModalBody>
           ) : null}
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setTemplateForm(undefined)}>
-              {t("templates.modalCancel")}
-            </Button>
-            <Button color="primary" onPress={() => void saveTemplate()}>
-              {t("templates.modalSave")}
-            </Button>
-          </ModalFooter>
+          <DialogFooter
+            cancelLabel={t("templates.modalCancel")}
+            confirmLabel={t("templates.modalSave")}
+            onCancel={() => setTemplateForm(undefined)}
+            onConfirm={() => void saveTemplate()}
+          />
         </ModalContent>
       </Modal>
 
@@ -701,23 +697,27 @@ export function ReportTemplatesPage() {
               </div>
             </ModalBody>
           ) : null}
-          <ModalFooter>
-            <Button variant="flat" onPress={() => setItemForm(undefined)}>
-              {t("templates.modalCancel")}
-            </Button>
-            <Button color="primary" onPress={() => void saveItem()}>
-              {t("templates.modalSave")}
-            </Button>
-          </ModalFooter>
+          <DialogFooter
+            cancelLabel={t("templates.modalCancel")}
+            confirmLabel={t("templates.modalSave")}
+            onCancel={() => setItemForm(undefined)}
+            onConfirm={() => void saveItem()}
+          />
         </ModalContent>
       </Modal>
     </div>
   );
 }
 
-// ---- Report viewer ---------------------------------------------------------
+// ---- Choosing a report -----------------------------------------------------
 
-export function ReportViewerPage() {
+type ReportNs = "reportItems" | "reportGenerate";
+
+/**
+ * The templates (loaded once, the first one chosen and handed to `onFirst`
+ * with the latest month), the period, the comparison period and the unit.
+ */
+function useReportChoice(ns: ReportNs, onFirst?: (code: string, period: string) => void) {
   const { t } = useTranslation("ledger");
   const months = useMemo(() => monthOptions(), []);
   const [templates, setTemplates] = useState<Rec[]>([]);
@@ -726,6 +726,52 @@ export function ReportViewerPage() {
   const [period, setPeriod] = useState<string | undefined>(months[0].value);
   const [compare, setCompare] = useState<string | undefined>();
   const [unit, setUnit] = useState("1");
+  const failText = t(`${ns}.loadTemplatesFailed`);
+
+  useEffect(() => {
+    booksApi.templates().then(
+      (res) => {
+        const list = res?.rows ?? [];
+        setTemplates(list);
+        setLoadingTemplates(false);
+        if (list[0]) {
+          const first = str(list[0].templateCode);
+          setCode(first);
+          onFirst?.(first, months[0].value);
+        }
+      },
+      (err: unknown) => {
+        toast.error(failureText(err, failText));
+        setTemplates([]);
+        setLoadingTemplates(false);
+      },
+    );
+  }, [months, onFirst, failText]);
+
+  return { months, templates, loadingTemplates, code, setCode, period, setPeriod, compare, setCompare, unit, setUnit };
+}
+
+/** Period, comparison period and unit of a report. */
+function ReportPeriodFields({ ns, choice }: { ns: ReportNs; choice: ReturnType<typeof useReportChoice> }) {
+  const { t } = useTranslation("ledger");
+  return (
+    <>
+      <MonthSelect label={t(`${ns}.fieldPeriod`)} value={choice.period} onChange={choice.setPeriod} />
+      <MonthSelect
+        label={t(`${ns}.fieldComparePeriod`)}
+        value={choice.compare}
+        onChange={choice.setCompare}
+        allowNone
+      />
+      <UnitSelect ns={ns} value={choice.unit} onChange={choice.setUnit} />
+    </>
+  );
+}
+
+// ---- Report viewer ---------------------------------------------------------
+
+export function ReportViewerPage() {
+  const { t } = useTranslation("ledger");
   const [lines, setLines] = useState<Rec[]>([]);
   const [querying, setQuerying] = useState(false);
   const [shownUnit, setShownUnit] = useState("1");
@@ -749,26 +795,9 @@ export function ReportViewerPage() {
     },
     [t],
   );
-
-  useEffect(() => {
-    booksApi.templates().then(
-      (res) => {
-        const list = res?.rows ?? [];
-        setTemplates(list);
-        setLoadingTemplates(false);
-        if (list[0]) {
-          const first = str(list[0].templateCode);
-          setCode(first);
-          void query(first, months[0].value, undefined, "1");
-        }
-      },
-      (err: unknown) => {
-        toast.error(failureText(err, t("reportItems.loadTemplatesFailed")));
-        setTemplates([]);
-        setLoadingTemplates(false);
-      },
-    );
-  }, [months, query, t]);
+  const showFirst = useCallback((first: string, p: string) => void query(first, p, undefined, "1"), [query]);
+  const choice = useReportChoice("reportItems", showFirst);
+  const { templates, loadingTemplates, code, setCode, period, compare, unit } = choice;
 
   return (
     <div className="p-4">
@@ -798,9 +827,7 @@ export function ReportViewerPage() {
         </div>
       )}
       <div className="my-3 flex flex-wrap items-end gap-2" data-print-hide>
-        <MonthSelect label={t("reportItems.fieldPeriod")} value={period} onChange={setPeriod} />
-        <MonthSelect label={t("reportItems.fieldComparePeriod")} value={compare} onChange={setCompare} allowNone />
-        <UnitSelect ns="reportItems" value={unit} onChange={setUnit} />
+        <ReportPeriodFields ns="reportItems" choice={choice} />
         <Button color="primary" onPress={() => void query(code, period, compare, unit)}>
           {t("reportItems.query")}
         </Button>
@@ -819,31 +846,10 @@ export function ReportViewerPage() {
 
 export function ReportGeneratePage() {
   const { t } = useTranslation("ledger");
-  const months = useMemo(() => monthOptions(), []);
-  const [templates, setTemplates] = useState<Rec[]>([]);
-  const [loadingTemplates, setLoadingTemplates] = useState(true);
-  const [code, setCode] = useState<string | undefined>();
-  const [period, setPeriod] = useState<string | undefined>(months[0].value);
-  const [compare, setCompare] = useState<string | undefined>();
-  const [unit, setUnit] = useState("1");
+  const choice = useReportChoice("reportGenerate");
+  const { months, templates, loadingTemplates, code, setCode, period, compare, unit } = choice;
   const [generating, setGenerating] = useState(false);
   const [report, setReport] = useState<{ lines: Rec[]; unit: string; period: string; title: string } | undefined>();
-
-  useEffect(() => {
-    booksApi.templates().then(
-      (res) => {
-        const list = res?.rows ?? [];
-        setTemplates(list);
-        if (list[0]) setCode(str(list[0].templateCode));
-        setLoadingTemplates(false);
-      },
-      (err: unknown) => {
-        toast.error(failureText(err, t("reportGenerate.loadTemplatesFailed")));
-        setTemplates([]);
-        setLoadingTemplates(false);
-      },
-    );
-  }, [t]);
 
   const validate = async () => {
     if (!code) return toast.error(t("reportGenerate.validateSelectTemplateFirst"));
@@ -936,14 +942,7 @@ export function ReportGeneratePage() {
                 <SelectItem key={str(x.templateCode)}>{str(x.templateName)}</SelectItem>
               ))}
             </Select>
-            <MonthSelect label={t("reportGenerate.fieldPeriod")} value={period} onChange={setPeriod} />
-            <MonthSelect
-              label={t("reportGenerate.fieldComparePeriod")}
-              value={compare}
-              onChange={setCompare}
-              allowNone
-            />
-            <UnitSelect ns="reportGenerate" value={unit} onChange={setUnit} />
+            <ReportPeriodFields ns="reportGenerate" choice={choice} />
             <Button color="success" onPress={() => void validate()}>
               {t("reportGenerate.validate")}
             </Button>

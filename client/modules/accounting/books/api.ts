@@ -1,14 +1,5 @@
 /** The calls of the books and report pages. */
-import {
-  deleteJson,
-  errorMessage,
-  exportFileName,
-  FinanceApiError,
-  getJson,
-  postForDownload,
-  postJson,
-  putJson,
-} from "../../../core/api";
+import { deleteJson, exportFileName, getJson, postForDownload, postJson, putJson } from "../../../core/api";
 import { omitEmpty } from "./rules";
 
 export interface ListAnswer<Row> {
@@ -64,9 +55,4 @@ export function itemsOf(answer: unknown): Record<string, unknown>[] {
   if (Array.isArray(a.data)) return a.data as Record<string, unknown>[];
   if (Array.isArray(a.rows)) return a.rows as Record<string, unknown>[];
   return [];
-}
-
-/** What a failed call says: the server's message, else the error's, else `fallback`. */
-export function failureText(err: unknown, fallback: string): string {
-  return err instanceof FinanceApiError ? err.message : errorMessage(err) || fallback;
 }

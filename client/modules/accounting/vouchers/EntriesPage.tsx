@@ -9,7 +9,8 @@ import { DataTable } from "../../../core/ui/DataTable";
 import { PageHeader } from "../../../core/ui/PageHeader";
 import { DialogFooter } from "../FormDialog";
 import { usePagedQuery } from "../usePagedQuery";
-import { confirmAndRun, entriesApi, listPage, messageOr, vouchersApi } from "./api";
+import { confirmAndRun, messageOr } from "../failure";
+import { entriesApi, listPage, vouchersApi } from "./api";
 import type { Rec } from "./rules";
 
 interface Filter {

@@ -8,7 +8,8 @@ import { Picker } from "../../../core/pickers/Picker";
 import { showToast, toast } from "../../../core/toast/toast";
 import { PageHeader } from "../../../core/ui/PageHeader";
 import { usePagedQuery } from "../usePagedQuery";
-import { confirmAndRun, listPage, messageOr, vouchersApi } from "./api";
+import { confirmAndRun, messageOr } from "../failure";
+import { listPage, vouchersApi } from "./api";
 import { flattenVouchers, pageCount, selectedVoucherIds, statusView, type DisplayRow } from "./rules";
 
 interface Filter {
@@ -130,6 +131,32 @@ export function VoucherListPage() {
       </td>
     ) : null;
   const dash = (v: unknown) => (text(v) === "" ? t("common.dash") : text(v));
+  const setText =
+    (key: "voucherDateStart" | "voucherDateEnd" | "voucherNo" | "summary" | "preparerBy") => (v: string) =>
+      setFilter((f) => ({ ...f, [key]: v }));
+  /** A month of the period range, labelled `list.<label>`. */
+  const monthField = (key: "voucherDateStart" | "voucherDateEnd", label: string) => (
+    <Input
+      type="month"
+      size="sm"
+      className="w-44"
+      label={t(`list.${label}`)}
+      labelPlacement="outside"
+      placeholder=" "
+      value={filter[key]}
+      onValueChange={setText(key)}
+    />
+  );
+  /** A text of the advanced filter, labelled `list.<label>` with `list.<label>Placeholder`. */
+  const textField = (key: "voucherNo" | "summary" | "preparerBy", label: string) => (
+    <Input
+      size="sm"
+      label={t(`list.${label}`)}
+      placeholder={t(`list.${label}Placeholder`)}
+      value={filter[key]}
+      onValueChange={setText(key)}
+    />
+  );
 
   return (
     <div className="flex flex-col gap-4">
@@ -143,26 +170,8 @@ export function VoucherListPage() {
         }
       />
       <div className="flex flex-wrap items-end gap-3">
-        <Input
-          type="month"
-          size="sm"
-          className="w-44"
-          label={t("list.periodStart")}
-          labelPlacement="outside"
-          placeholder=" "
-          value={filter.voucherDateStart}
-          onValueChange={(v) => setFilter((f) => ({ ...f, voucherDateStart: v }))}
-        />
-        <Input
-          type="month"
-          size="sm"
-          className="w-44"
-          label={t("list.periodEnd")}
-          labelPlacement="outside"
-          placeholder=" "
-          value={filter.voucherDateEnd}
-          onValueChange={(v) => setFilter((f) => ({ ...f, voucherDateEnd: v }))}
-        />
+        {monthField("voucherDateStart", "periodStart")}
+        {monthField("voucherDateEnd", "periodEnd")}
         <Popover placement="bottom-start" isOpen={popover} onOpenChange={setPopover}>
           <PopoverTrigger>
             <Button size="sm" variant="flat" color={advancedActive ? "warning" : "default"}>
@@ -171,33 +180,15 @@ export function VoucherListPage() {
           </PopoverTrigger>
           <PopoverContent className="w-80 p-4">
             <div className="flex w-full flex-col gap-3">
-              <Input
-                size="sm"
-                label={t("list.voucherNo")}
-                placeholder={t("list.voucherNoPlaceholder")}
-                value={filter.voucherNo}
-                onValueChange={(v) => setFilter((f) => ({ ...f, voucherNo: v }))}
-              />
-              <Input
-                size="sm"
-                label={t("list.summary")}
-                placeholder={t("list.summaryPlaceholder")}
-                value={filter.summary}
-                onValueChange={(v) => setFilter((f) => ({ ...f, summary: v }))}
-              />
+              {textField("voucherNo", "voucherNo")}
+              {textField("summary", "summary")}
               <Picker
                 kind="subject"
                 size="sm"
                 value={filter.subjectId}
                 onChange={(id) => setFilter((f) => ({ ...f, subjectId: id }))}
               />
-              <Input
-                size="sm"
-                label={t("list.preparer")}
-                placeholder={t("list.preparerPlaceholder")}
-                value={filter.preparerBy}
-                onValueChange={(v) => setFilter((f) => ({ ...f, preparerBy: v }))}
-              />
+              {textField("preparerBy", "preparer")}
               <div className="flex justify-end gap-2">
                 <Button size="sm" variant="flat" onPress={reset}>
                   {t("list.filterCancel")}

@@ -1,14 +1,5 @@
 /** The calls of the voucher list, the voucher editor and the entries page. */
-import {
-  deleteJson,
-  exportFileName,
-  FinanceApiError,
-  getJson,
-  postForDownload,
-  postJson,
-  putJson,
-} from "../../../core/api";
-import { toast } from "../../../core/toast/toast";
+import { deleteJson, exportFileName, getJson, postForDownload, postJson, putJson } from "../../../core/api";
 import { omitEmpty, type Rec } from "./rules";
 
 const id = (v: unknown) => encodeURIComponent(String(v));
@@ -35,30 +26,9 @@ export const entriesApi = {
   remove: (entryId: unknown) => deleteJson(`finance/accounting/entries/${id(entryId)}`),
 };
 
-/** The server's message of a failed call, else `fallback`. */
-export const messageOr = (err: unknown, fallback: string): string =>
-  err instanceof FinanceApiError ? err.message : fallback;
-
 /** One page of a list answer: its rows (an empty list when missing) through `map`, and its total (0 when missing). */
 export function listPage<R>(answer: unknown, map: (rows: Rec[]) => R[]): { rows: R[]; total: number } {
   const res = answer as Rec | undefined;
   const list = Array.isArray(res?.rows) ? (res.rows as Rec[]) : [];
   return { rows: map(list), total: typeof res?.total === "number" ? res.total : 0 };
-}
-
-/** Runs `work` once the user agrees to `question`; says `success` and calls `after`, or says why it failed. */
-export async function confirmAndRun(
-  question: string,
-  work: () => Promise<unknown>,
-  texts: { success: string; failed: string },
-  after: () => void,
-): Promise<void> {
-  if (!window.confirm(question)) return;
-  try {
-    await work();
-    toast.success(texts.success);
-    after();
-  } catch (err) {
-    toast.error(messageOr(err, texts.failed));
-  }
 }
