@@ -87,8 +87,12 @@ describe("vouchers", () => {
       { timeout: 5000 },
     );
     await page.keyboard.press("=");
+    // The cell shows the amount once the editor has rendered the change.
+    const credit = page.locator('[data-cell="1-3"] input');
+    for (let i = 0; i < 50 && (await credit.inputValue()) !== "1234.56"; ++i)
+      await page.waitForTimeout(100);
     assert.equal(
-      await page.locator('[data-cell="1-3"] input').inputValue(),
+      await credit.inputValue(),
       "1234.56",
       "'=' balances the voucher",
     );
