@@ -9,7 +9,6 @@ import {
   Input,
   Radio,
   RadioGroup,
-  Spinner,
   Tab,
   Tabs,
 } from "@heroui/react";
@@ -21,7 +20,7 @@ import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, journalApi, type FeeItem, type FundAccount, type PaymentMethod } from "./api";
 import { LineChart, PieChart, type Bucket } from "./Charts";
 import { FeeItemEditor } from "./FeeItemEditor";
-import { FundsDialog, PlainTable } from "./FundsUi";
+import { FundsDialog, LoadingRow, PlainTable } from "./FundsUi";
 import { JournalSection } from "./JournalSection";
 import { attempt, toastError, useKeyedLoad } from "./loaders";
 import { lenient, sumLenient } from "./rules";
@@ -311,18 +310,19 @@ export function AccountPage() {
           </div>
         </div>
         <div className="mb-4 grid grid-cols-2 gap-3">
-          <div className="rounded-medium bg-default-100 p-3">
-            <div className="text-xs text-default-500">{t("account.monthExpense")}</div>
-            <div className="text-lg font-semibold" data-testid="month-expense">
-              {formatMoney(tiles.outsum)}
+          {(
+            [
+              ["account.monthExpense", "month-expense", tiles.outsum],
+              ["account.monthIncome", "month-income", tiles.insum],
+            ] as const
+          ).map(([label, testId, value]) => (
+            <div key={testId} className="rounded-medium bg-default-100 p-3">
+              <div className="text-xs text-default-500">{t(label)}</div>
+              <div className="text-lg font-semibold" data-testid={testId}>
+                {formatMoney(value)}
+              </div>
             </div>
-          </div>
-          <div className="rounded-medium bg-default-100 p-3">
-            <div className="text-xs text-default-500">{t("account.monthIncome")}</div>
-            <div className="text-lg font-semibold" data-testid="month-income">
-              {formatMoney(tiles.insum)}
-            </div>
-          </div>
+          ))}
         </div>
         <div className="grid gap-4 lg:grid-cols-[2fr_1fr]">
           <div>
@@ -449,9 +449,7 @@ function DeletedAccountsDialog({
       close={t("common.close")}
     >
       {loading ? (
-        <div className="flex justify-center p-4">
-          <Spinner size="sm" />
-        </div>
+        <LoadingRow />
       ) : rows.length === 0 ? (
         <p className="text-sm text-default-500">{t("account.deletedModal.empty")}</p>
       ) : (

@@ -1,7 +1,7 @@
 /** The in-place editor of the enterprise's own fee items (expense page manager and accounts page dialog). */
-import { Button, Input, Spinner, Table, TableBody, TableCell, TableColumn, TableHeader, TableRow } from "@heroui/react";
+import { Button, Input, Table, TableBody, TableCell, TableColumn, TableHeader, TableRow } from "@heroui/react";
 import { feeItemApi, type FeeItem } from "./api";
-import { FundsDialog } from "./FundsUi";
+import { FundsDialog, LoadingRow } from "./FundsUi";
 import { useKeyedLoad } from "./loaders";
 
 interface Row {
@@ -137,9 +137,7 @@ export function FeeItemEditor({
         </Button>
       </div>
       {loading ? (
-        <div className="flex justify-center p-4">
-          <Spinner size="sm" />
-        </div>
+        <LoadingRow />
       ) : (
         <Table aria-label={texts.title} removeWrapper>
           <TableHeader>

@@ -8,6 +8,7 @@ import {
   ModalFooter,
   ModalHeader,
   Select,
+  Spinner,
   SelectItem,
   type InputProps,
   type ModalProps,
@@ -201,6 +202,15 @@ export function PlainTable<R>({
         {footer}
       </tbody>
     </table>
+  );
+}
+
+/** A small spinner in place of a list still loading. */
+export function LoadingRow() {
+  return (
+    <div className="flex justify-center p-4">
+      <Spinner size="sm" />
+    </div>
   );
 }
 

@@ -6,7 +6,6 @@ import {
   RadioGroup,
   Select,
   SelectItem,
-  Spinner,
   Table,
   TableBody,
   TableCell,
@@ -18,7 +17,7 @@ import { useState } from "react";
 import { formatDate, formatDateTime, formatMoney } from "../../core/api";
 import type { DataTableColumn } from "../../core/ui/DataTable";
 import type { DayRow, FeeItem, JournalEntry } from "./api";
-import { FundsDialog } from "./FundsUi";
+import { FundsDialog, LoadingRow } from "./FundsUi";
 import { firstKey } from "./loaders";
 import { signOf } from "./rules";
 
@@ -72,9 +71,7 @@ export function DayDetailPanel({
     <section className="mt-3 rounded-medium border border-default-200 p-3" data-testid="day-detail">
       <h2 className="mb-2 text-base font-semibold">{texts.heading}</h2>
       {loading ? (
-        <div className="flex justify-center p-4">
-          <Spinner size="sm" />
-        </div>
+        <LoadingRow />
       ) : (
         <Table aria-label={texts.heading} removeWrapper>
           <TableHeader>
