@@ -15,14 +15,14 @@ UPDATE acc_voucher_lines SET (period_id, voucher_date, voucher_type, voucher_no,
 DROP INDEX acc_voucher_lines_subject;
 CREATE INDEX acc_voucher_lines_subject
     ON acc_voucher_lines(enterprise_id, subject_id, voucher_date, voucher_id);
--- Posted lines of a subject in ledger order, with their amounts, so a page
--- and the running balance before it come from the index alone. The status
--- is a key column as well so that the planner sees the posted condition as
--- part of the lookup (and the sums need nothing outside the index).
+-- A subject's lines by status in ledger order, with their amounts, so a
+-- page of posted lines and the running balance before it come from the
+-- index alone. The status is a key column (not a partial-index condition)
+-- so that both databases take "posted" as part of the lookup and can start
+-- a range at a date.
 CREATE INDEX acc_voucher_lines_ledger
     ON acc_voucher_lines(enterprise_id, subject_id, voucher_status, voucher_date, voucher_type,
-                         voucher_no, voucher_id, line_no, id, debit, credit)
-    WHERE voucher_status = 3;
+                         voucher_no, voucher_id, line_no, id, debit, credit);
 
 -- The number of posted lines behind each period balance.
 ALTER TABLE acc_subject_period_balances ADD COLUMN line_count {{bigint}} NOT NULL DEFAULT 0;

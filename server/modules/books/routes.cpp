@@ -312,43 +312,46 @@ std::vector<DetailLine> allDetailLines(db::Connection& c, int64_t eid, const Det
     return lines;
 }
 
-// One page of the ledger. Each subject's lines come in order from the index;
-// a parent's ledger merges the first offset + size lines of each descendant.
+// One page of the ledger, in one query. Which lines it holds comes from the
+// index alone (their ledger key and id) before the lines and their vouchers
+// are read: a page deep into a busy subject does not read every line it
+// skips. Each subject's lines come in order from the index; a parent's ledger
+// merges the first offset + size lines of each descendant.
 std::vector<DetailLine> detailPage(db::Connection& c, int64_t eid, const DetailQuery& q,
                                    int64_t size, int64_t offset) {
-    std::string sql;
+    std::string keys;
     std::vector<db::Value> params;
-    std::string one = kDetailColumns + postedLinesOf(1) + q.filters + " ORDER BY " + kDetailKey;
+    std::string one = std::string("SELECT ") + kDetailKey + postedLinesOf(1) + q.filters +
+                      " ORDER BY " + kDetailKey;
     if (q.subjects.size() == 1) {
-        sql = one;
+        keys = one;
         params = subjectParams(eid, q.subjects);
         params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
     } else {
         for (size_t i = 0; i < q.subjects.size(); ++i) {
-            if (i) sql += " UNION ALL ";
-            sql += "SELECT * FROM (" + one + " LIMIT ?) AS s" + std::to_string(i);
+            if (i) keys += " UNION ALL ";
+            keys += "SELECT * FROM (" + one + " LIMIT ?) AS s" + std::to_string(i);
             params.insert(params.end(), {eid, q.subjects[i]});
             params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
             params.push_back(offset + size);
         }
-        sql += " ORDER BY 4, 5, 6, 2, 7, 1";
+        keys += " ORDER BY 1, 2, 3, 4, 5, 6";
     }
-    sql += " LIMIT ? OFFSET ?";
+    keys += " LIMIT ? OFFSET ?";
     params.push_back(size);
     params.push_back(offset);
+    params.push_back(eid);
     std::vector<DetailLine> lines;
-    for (const auto& r : c.query(sql, params).rows) lines.push_back(detailRow(r));
-    if (!lines.empty()) {
-        std::vector<db::Value> ids{eid};
-        for (const auto& l : lines) ids.push_back(l.voucherId);
-        std::map<int64_t, int64_t> created;
-        for (const auto& r :
-             c.query("SELECT id, created_at FROM acc_vouchers WHERE enterprise_id = ? AND id IN (" +
-                         inList(ids.size() - 1) + ")",
-                     ids)
-                 .rows)
-            created[r.getInt(0)] = r.getInt(1);
-        for (auto& l : lines) l.createdAt = created[l.voucherId];
+    for (const auto& r :
+         c.query(kDetailColumns + std::string(", v.created_at FROM (") + keys +
+                     ") AS k JOIN acc_voucher_lines l ON l.enterprise_id = ? AND l.id = k.id "
+                     "JOIN acc_vouchers v ON v.enterprise_id = l.enterprise_id AND v.id = "
+                     "l.voucher_id ORDER BY k.voucher_date, k.voucher_type, k.voucher_no, "
+                     "k.voucher_id, k.line_no, k.id",
+                 params)
+             .rows) {
+        lines.push_back(detailRow(r));
+        lines.back().createdAt = r.getInt(10);
     }
     return lines;
 }
@@ -374,9 +377,10 @@ int64_t detailCount(db::Connection& c, int64_t eid, const DetailQuery& q) {
 
 // Fills the running balance of each line: the opening of its period plus every
 // posted line of the subject in that period before it. Lines that follow each
-// other in the ledger (no filter skipped any) carry the balance along.
+// other in the ledger (no filter skipped any) carry the balance along; when
+// the first line is the ledger's first (`fromStart`), nothing comes before it.
 void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, const DetailQuery& q,
-                     std::vector<DetailLine>& lines, bool consecutive) {
+                     std::vector<DetailLine>& lines, bool consecutive, bool fromStart) {
     if (lines.empty()) return;
     size_t lo = b.periods().size(), hi = 0;
     for (const auto& l : lines)
@@ -407,7 +411,9 @@ void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, c
     Money run;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto& l = lines[i];
-        if (i == 0 || !consecutive) {
+        if (i == 0 && fromStart) {
+            run = opening(l, subject);
+        } else if (i == 0 || !consecutive) {
             run = opening(l, subject) + before(l);
         } else if (l.periodId != lines[i - 1].periodId) {
             run = opening(l, subject);
@@ -730,7 +736,8 @@ void registerRoutes(http::Router& router, App& app) {
                     auto q = detailQuery(ctx.enterpriseId, b, s, body);
                     total = detailCount(c, ctx.enterpriseId, q);
                     auto lines = detailPage(c, ctx.enterpriseId, q, pg.size, pg.offset());
-                    runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty());
+                    runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty(),
+                                    q.filters.empty() && pg.offset() == 0);
                     for (const auto& l : lines) rows.push_back(detailJson(l));
                 },
                 false);
@@ -759,7 +766,8 @@ void registerRoutes(http::Router& router, App& app) {
                 auto lines = allDetailLines(c, ctx.enterpriseId, q);
                 // The whole ledger in one pass: the balance is carried along
                 // unless a filter left lines out.
-                runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty());
+                runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty(),
+                                q.filters.empty());
                 for (const auto& l : lines) {
                     auto bal = shown(l.balance);
                     std::vector<xlsx::Cell> cells{BusinessDate::parse(l.date)
