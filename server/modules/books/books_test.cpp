@@ -614,6 +614,21 @@ TEST_P(BooksTest, randomJournalsKeepTheBooksInAgreement) {
             cents(g.at("endBalance")) * (g.at("endDirection").as_string() == "贷" ? -1 : 1);
         auto dl = call("detail-ledger/listInfo", {{"subjectId", id}, {"pageSize", 1000}});
         const auto& rows = dl.at("rows").as_array();
+        EXPECT_EQ(dl.at("total").as_int64(), int64_t(rows.size())) << s.code;
+        // Pages of any size put together are the whole ledger, balances and
+        // all (a page may start inside a period, or in one after an empty one).
+        for (int size : {1, 3, 7}) {
+            json::array paged;
+            for (int page = 1;; ++page) {
+                auto part = call("detail-ledger/listInfo",
+                                 {{"subjectId", id}, {"pageSize", size}, {"pageNum", page}});
+                const auto& got = part.at("rows").as_array();
+                EXPECT_EQ(part.at("total"), dl.at("total")) << s.code;
+                if (got.empty()) break;
+                paged.insert(paged.end(), got.begin(), got.end());
+            }
+            EXPECT_EQ(json::serialize(paged), json::serialize(rows)) << s.code << " size " << size;
+        }
         int64_t dlEnd = 0;
         if (!rows.empty()) {
             const auto& last = rows.back().as_object();

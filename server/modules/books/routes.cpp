@@ -312,34 +312,49 @@ std::vector<DetailLine> allDetailLines(db::Connection& c, int64_t eid, const Det
     return lines;
 }
 
+// The first `limit` lines of the ledger after skipping `offset`, from a day on
+// when given: SQL selecting `cols` (the six key columns first, then others of
+// the ledger index), with its parameters. Each subject's lines come in order
+// from the index; a parent's ledger merges the first offset + limit lines of
+// each descendant.
+std::pair<std::string, std::vector<db::Value>> orderedLines(
+    int64_t eid, const DetailQuery& q, const std::string& cols,
+    const std::optional<std::string>& fromDay, int64_t limit, int64_t offset) {
+    std::string sql;
+    std::vector<db::Value> params;
+    std::string one = "SELECT " + cols + postedLinesOf(1) + q.filters +
+                      (fromDay ? " AND l.voucher_date >= ?" : "") + " ORDER BY " + kDetailKey;
+    auto oneParams = [&](int64_t subject) {
+        params.insert(params.end(), {eid, subject});
+        params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
+        if (fromDay) params.push_back(*fromDay);
+    };
+    if (q.subjects.size() == 1) {
+        sql = one;
+        oneParams(q.subjects.front());
+    } else {
+        for (size_t i = 0; i < q.subjects.size(); ++i) {
+            if (i) sql += " UNION ALL ";
+            sql += "SELECT * FROM (" + one + " LIMIT ?) AS s" + std::to_string(i);
+            oneParams(q.subjects[i]);
+            params.push_back(offset + limit);
+        }
+        sql += " ORDER BY 1, 2, 3, 4, 5, 6";
+    }
+    sql += " LIMIT ? OFFSET ?";
+    params.push_back(limit);
+    params.push_back(offset);
+    return {sql, params};
+}
+
 // One page of the ledger, in one query. Which lines it holds comes from the
 // index alone (their ledger key and id) before the lines and their vouchers
 // are read: a page deep into a busy subject does not read every line it
-// skips. Each subject's lines come in order from the index; a parent's ledger
-// merges the first offset + size lines of each descendant.
+// skips.
 std::vector<DetailLine> detailPage(db::Connection& c, int64_t eid, const DetailQuery& q,
-                                   int64_t size, int64_t offset) {
-    std::string keys;
-    std::vector<db::Value> params;
-    std::string one = std::string("SELECT ") + kDetailKey + postedLinesOf(1) + q.filters +
-                      " ORDER BY " + kDetailKey;
-    if (q.subjects.size() == 1) {
-        keys = one;
-        params = subjectParams(eid, q.subjects);
-        params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
-    } else {
-        for (size_t i = 0; i < q.subjects.size(); ++i) {
-            if (i) keys += " UNION ALL ";
-            keys += "SELECT * FROM (" + one + " LIMIT ?) AS s" + std::to_string(i);
-            params.insert(params.end(), {eid, q.subjects[i]});
-            params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
-            params.push_back(offset + size);
-        }
-        keys += " ORDER BY 1, 2, 3, 4, 5, 6";
-    }
-    keys += " LIMIT ? OFFSET ?";
-    params.push_back(size);
-    params.push_back(offset);
+                                   const std::optional<std::string>& fromDay, int64_t size,
+                                   int64_t offset) {
+    auto [keys, params] = orderedLines(eid, q, kDetailKey, fromDay, size, offset);
     params.push_back(eid);
     std::vector<DetailLine> lines;
     for (const auto& r :
@@ -356,19 +371,62 @@ std::vector<DetailLine> detailPage(db::Connection& c, int64_t eid, const DetailQ
     return lines;
 }
 
-// The number of lines in the ledger: kept with the period balances when no
-// filter applies.
-int64_t detailCount(db::Connection& c, int64_t eid, const DetailQuery& q) {
+// Where an unfiltered page starts: the period its first line falls in, how
+// many of that period's lines come before it, and their sum. The posted
+// lines per period are kept with the period balances, so the page and the
+// sum before it read only that period's part of the index.
+struct PageStart {
+    std::string fromDay;
+    int64_t skip = 0;
+    Money before;
+};
+
+std::optional<PageStart> pageStart(db::Connection& c, int64_t eid, const Books& b,
+                                   const DetailQuery& q, const std::map<int64_t, int64_t>& counts,
+                                   int64_t offset) {
+    std::vector<const Period*> periods;
+    for (const auto& p : b.periods()) periods.push_back(&p);
+    std::sort(periods.begin(), periods.end(),
+              [](const Period* x, const Period* y) { return x->startDate < y->startDate; });
+    int64_t seen = 0;
+    for (const Period* p : periods) {
+        auto n = counts.find(p->id);
+        int64_t inPeriod = n == counts.end() ? 0 : n->second;
+        if (offset < seen + inPeriod) {
+            PageStart start{p->startDate, offset - seen, Money()};
+            if (start.skip > 0) {
+                auto [sql, params] =
+                    orderedLines(eid, q, std::string(kDetailKey) + ", l.debit, l.credit",
+                                 start.fromDay, start.skip, 0);
+                auto r = c.query("SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) FROM (" +
+                                     sql + ") AS t",
+                                 params);
+                start.before =
+                    Money::fromUnits(r.rows[0].getInt(0)) - Money::fromUnits(r.rows[0].getInt(1));
+            }
+            return start;
+        }
+        seen += inPeriod;
+    }
+    return std::nullopt;  // past the last line
+}
+
+// The ledger's posted lines per period, kept with the period balances.
+std::map<int64_t, int64_t> linesPerPeriod(db::Connection& c, int64_t eid, const DetailQuery& q) {
+    std::map<int64_t, int64_t> out;
+    for (const auto& r :
+         c.query("SELECT period_id, SUM(line_count) FROM acc_subject_period_balances WHERE "
+                 "enterprise_id = ? AND subject_id IN (" +
+                     inList(q.subjects.size()) + ") GROUP BY period_id",
+                 subjectParams(eid, q.subjects))
+             .rows)
+        out[r.getInt(0)] = r.getInt(1);
+    return out;
+}
+
+// The number of lines a filtered ledger shows.
+int64_t filteredCount(db::Connection& c, int64_t eid, const DetailQuery& q) {
     auto params = subjectParams(eid, q.subjects);
-    if (q.filters.empty())
-        return c
-            .query(
-                "SELECT COALESCE(SUM(line_count), 0) FROM acc_subject_period_balances WHERE "
-                "enterprise_id = ? AND subject_id IN (" +
-                    inList(q.subjects.size()) + ")",
-                params)
-            .rows[0]
-            .getInt(0);
     params.insert(params.end(), q.filterParams.begin(), q.filterParams.end());
     return c.query("SELECT COUNT(*)" + postedLinesOf(q.subjects.size()) + q.filters, params)
         .rows[0]
@@ -377,10 +435,11 @@ int64_t detailCount(db::Connection& c, int64_t eid, const DetailQuery& q) {
 
 // Fills the running balance of each line: the opening of its period plus every
 // posted line of the subject in that period before it. Lines that follow each
-// other in the ledger (no filter skipped any) carry the balance along; when
-// the first line is the ledger's first (`fromStart`), nothing comes before it.
+// other in the ledger (no filter skipped any) carry the balance along; the
+// sum before the first line may be known already (`firstBefore`).
 void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, const DetailQuery& q,
-                     std::vector<DetailLine>& lines, bool consecutive, bool fromStart) {
+                     std::vector<DetailLine>& lines, bool consecutive,
+                     std::optional<Money> firstBefore) {
     if (lines.empty()) return;
     size_t lo = b.periods().size(), hi = 0;
     for (const auto& l : lines)
@@ -411,8 +470,8 @@ void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, c
     Money run;
     for (size_t i = 0; i < lines.size(); ++i) {
         auto& l = lines[i];
-        if (i == 0 && fromStart) {
-            run = opening(l, subject);
+        if (i == 0 && firstBefore) {
+            run = opening(l, subject) + *firstBefore;
         } else if (i == 0 || !consecutive) {
             run = opening(l, subject) + before(l);
         } else if (l.periodId != lines[i - 1].periodId) {
@@ -734,10 +793,23 @@ void registerRoutes(http::Router& router, App& app) {
                     Books b = loadChart(c, ctx.enterpriseId);
                     size_t s = subjectOrFail(b, *subjectId);
                     auto q = detailQuery(ctx.enterpriseId, b, s, body);
-                    total = detailCount(c, ctx.enterpriseId, q);
-                    auto lines = detailPage(c, ctx.enterpriseId, q, pg.size, pg.offset());
-                    runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty(),
-                                    q.filters.empty() && pg.offset() == 0);
+                    std::vector<DetailLine> lines;
+                    if (q.filters.empty()) {
+                        auto counts = linesPerPeriod(c, ctx.enterpriseId, q);
+                        for (const auto& [period, n] : counts) total += n;
+                        auto start = pageStart(c, ctx.enterpriseId, b, q, counts, pg.offset());
+                        if (start) {
+                            lines = detailPage(c, ctx.enterpriseId, q, start->fromDay, pg.size,
+                                               start->skip);
+                            runningBalances(c, ctx.enterpriseId, b, s, q, lines, true,
+                                            start->before);
+                        }
+                    } else {
+                        total = filteredCount(c, ctx.enterpriseId, q);
+                        lines =
+                            detailPage(c, ctx.enterpriseId, q, std::nullopt, pg.size, pg.offset());
+                        runningBalances(c, ctx.enterpriseId, b, s, q, lines, false, std::nullopt);
+                    }
                     for (const auto& l : lines) rows.push_back(detailJson(l));
                 },
                 false);
@@ -767,7 +839,7 @@ void registerRoutes(http::Router& router, App& app) {
                 // The whole ledger in one pass: the balance is carried along
                 // unless a filter left lines out.
                 runningBalances(c, ctx.enterpriseId, b, s, q, lines, q.filters.empty(),
-                                q.filters.empty());
+                                q.filters.empty() ? std::optional<Money>(Money()) : std::nullopt);
                 for (const auto& l : lines) {
                     auto bal = shown(l.balance);
                     std::vector<xlsx::Cell> cells{BusinessDate::parse(l.date)
