@@ -95,10 +95,13 @@ ItemFilter itemFilter(int64_t ent, std::optional<int64_t> typeId,
     return f;
 }
 
-constexpr const char* kItemSelect =
+constexpr const char* kItemSelectColumns =
     "SELECT i.id, i.type_id, t.type_name, i.item_code, i.item_name, i.status, i.created_date, "
-    "i.created_at FROM acc_aux_items i JOIN acc_aux_types t ON t.id = i.type_id AND "
-    "t.enterprise_id = i.enterprise_id";
+    "i.created_at";
+constexpr const char* kItemFrom =
+    " FROM acc_aux_items i JOIN acc_aux_types t ON t.id = i.type_id AND t.enterprise_id = "
+    "i.enterprise_id";
+const std::string kItemSelect = std::string(kItemSelectColumns) + kItemFrom;
 
 struct TypeInput {
     std::string name, code;
@@ -169,20 +172,9 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
         auto paging = readPaging(req, 1000);
         auto f = typeFilter(ctx.enterpriseId, trimmedQuery(req, "typeName"),
                             trimmedQuery(req, "typeCode"));
-        int64_t total = app.db.query("SELECT COUNT(*) FROM acc_aux_types" + f.where, f.params)
-                            .rows[0]
-                            .getInt(0);
-        std::string sql = "SELECT id, type_name, type_code, created_at FROM acc_aux_types" +
-                          f.where + " ORDER BY type_code, id";
-        auto params = f.params;
-        if (!paging.all) {
-            sql += " LIMIT ? OFFSET ?";
-            params.push_back(paging.size);
-            params.push_back(paging.offset());
-        }
-        json::array rows;
-        for (const auto& r : app.db.query(sql, params).rows) rows.push_back(typeJson(r));
-        return http::Response::json(json::object{{"rows", std::move(rows)}, {"total", total}});
+        return http::Response::json(
+            listPage(app.db, "SELECT id, type_name, type_code, created_at", " FROM acc_aux_types",
+                     f.where, " ORDER BY type_code, id", f.params, paging, typeJson));
     });
 
     router.post("/api/v1/finance/accounting/auxiliary-types/export", [&app](http::Request& req) {
@@ -277,19 +269,9 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
         auto f =
             itemFilter(ctx.enterpriseId, queryInt(req, "typeId"), trimmedQuery(req, "itemCode"),
                        trimmedQuery(req, "itemName"), queryInt(req, "status"));
-        int64_t total = app.db.query("SELECT COUNT(*) FROM acc_aux_items i" + f.where, f.params)
-                            .rows[0]
-                            .getInt(0);
-        std::string sql = std::string(kItemSelect) + f.where + " ORDER BY i.item_code, i.id";
-        auto params = f.params;
-        if (!paging.all) {
-            sql += " LIMIT ? OFFSET ?";
-            params.push_back(paging.size);
-            params.push_back(paging.offset());
-        }
-        json::array rows;
-        for (const auto& r : app.db.query(sql, params).rows) rows.push_back(itemJson(r));
-        return http::Response::json(json::object{{"rows", std::move(rows)}, {"total", total}});
+        return http::Response::json(listPage(app.db, kItemSelectColumns, kItemFrom, f.where,
+                                             " ORDER BY i.item_code, i.id", f.params, paging,
+                                             itemJson));
     });
 
     router.post("/api/v1/finance/accounting/auxiliary-items/export", [&app](http::Request& req) {
@@ -305,10 +287,7 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
                            {"创建时间", xlsx::ColumnType::Date}},
                           "辅助核算项目");
         for (const auto& r :
-             app.db
-                 .query(std::string(kItemSelect) + f.where + " ORDER BY i.item_code, i.id",
-                        f.params)
-                 .rows) {
+             app.db.query(kItemSelect + f.where + " ORDER BY i.item_code, i.id", f.params).rows) {
             std::string created =
                 r.isNull(6) ? localDateTime(r.getInt(7)).substr(0, 10) : r.getString(6);
             wb.addRow({r.getString(2), r.getString(3), r.getString(4),
@@ -322,7 +301,7 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/auxiliary-items/{id}", [&app](http::Request& req) {
         auto ctx = reader(req, app);
         int64_t id = idOf(req.params.at("id"), kNoItem);
-        auto r = app.db.query(std::string(kItemSelect) + " WHERE i.enterprise_id = ? AND i.id = ?",
+        auto r = app.db.query(kItemSelect + " WHERE i.enterprise_id = ? AND i.id = ?",
                               {ctx.enterpriseId, id});
         if (r.empty()) throw HttpError(404, kNoItem);
         return http::Response::json(json::object{{"data", itemJson(r.rows[0])}});

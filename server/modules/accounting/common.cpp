@@ -119,6 +119,23 @@ Paging readPaging(const http::Request& req, int64_t defaultSize) {
     return p;
 }
 
+json::object listPage(db::Database& db, const std::string& select, const std::string& from,
+                      const std::string& where, const std::string& order,
+                      const std::vector<db::Value>& params, const Paging& paging,
+                      const std::function<json::value(const db::Row&)>& row) {
+    int64_t total = db.query("SELECT COUNT(*)" + from + where, params).rows[0].getInt(0);
+    std::string sql = select + from + where + order;
+    auto pageParams = params;
+    if (!paging.all) {
+        sql += " LIMIT ? OFFSET ?";
+        pageParams.push_back(paging.size);
+        pageParams.push_back(paging.offset());
+    }
+    json::array rows;
+    for (const auto& r : db.query(sql, pageParams).rows) rows.push_back(row(r));
+    return json::object{{"rows", std::move(rows)}, {"total", total}};
+}
+
 std::string placeholders(size_t n) {
     std::string s = "(";
     for (size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";

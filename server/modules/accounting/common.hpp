@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ struct Paging {
     int64_t offset() const { return (num - 1) * size; }
 };
 Paging readPaging(const http::Request& req, int64_t defaultSize = 10);
+
+// A list's answer {rows, total}: the total counted over `from` + `where`, the
+// rows of `select` + `from` + `where` + `order` (one page of them unless all
+// were asked for), each turned into JSON by `row`.
+json::object listPage(db::Database& db, const std::string& select, const std::string& from,
+                      const std::string& where, const std::string& order,
+                      const std::vector<db::Value>& params, const Paging& paging,
+                      const std::function<json::value(const db::Row&)>& row);
 
 // "(?, ?, ?)" for n values.
 std::string placeholders(size_t n);

@@ -239,22 +239,9 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/periods/list", [&app](http::Request& req) {
         auto ctx = reader(req, app);
         auto paging = readPaging(req, 1000);
-        int64_t total = app.db
-                            .query("SELECT COUNT(*) FROM acc_periods WHERE enterprise_id = ?",
-                                   {ctx.enterpriseId})
-                            .rows[0]
-                            .getInt(0);
-        std::string sql = std::string("SELECT ") + kColumns +
-                          " FROM acc_periods WHERE enterprise_id = ? ORDER BY code";
-        std::vector<db::Value> params{ctx.enterpriseId};
-        if (!paging.all) {
-            sql += " LIMIT ? OFFSET ?";
-            params.push_back(paging.size);
-            params.push_back(paging.offset());
-        }
-        json::array rows;
-        for (const auto& r : app.db.query(sql, params).rows) rows.push_back(periodJson(r));
-        return http::Response::json(json::object{{"rows", std::move(rows)}, {"total", total}});
+        return http::Response::json(listPage(
+            app.db, std::string("SELECT ") + kColumns, " FROM acc_periods",
+            " WHERE enterprise_id = ?", " ORDER BY code", {ctx.enterpriseId}, paging, periodJson));
     });
 
     router.get("/api/v1/finance/accounting/periods/closing", [&app](http::Request& req) {
