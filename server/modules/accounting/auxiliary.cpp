@@ -13,15 +13,6 @@ namespace {
 constexpr const char* kNoType = "辅助核算类别不存在";
 constexpr const char* kNoItem = "辅助核算项目不存在";
 
-std::string likeContains(const std::string& s) {
-    std::string out = "%";
-    for (char ch : s) {
-        if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
-        out += ch;
-    }
-    return out + "%";
-}
-
 json::object typeJson(const db::Row& r) {
     int64_t id = r.getInt(0);
     return json::object{{"typeId", id},

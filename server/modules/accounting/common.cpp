@@ -101,6 +101,14 @@ int64_t centsField(const json::object& body, const char* field, const char* labe
     return m->units();
 }
 
+json::value optInt(const db::Row& r, size_t i) {
+    return r.isNull(i) ? json::value(nullptr) : json::value(r.getInt(i));
+}
+
+json::value optText(const db::Row& r, size_t i) {
+    return r.isNull(i) ? json::value(nullptr) : json::value(r.getString(i));
+}
+
 std::string money(int64_t cents) {
     return Money::fromUnits(cents).toString();
 }

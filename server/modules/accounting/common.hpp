@@ -43,6 +43,10 @@ std::optional<int64_t> queryInt(const http::Request& req, const char* field);
 // An amount in a JSON body (number or numeric text; empty = 0) as cents.
 int64_t centsField(const json::object& body, const char* field, const char* label);
 
+// A column that may be NULL, as JSON null or its value.
+json::value optInt(const db::Row& r, size_t i);
+json::value optText(const db::Row& r, size_t i);
+
 inline double amount(int64_t cents) {
     return Money::fromUnits(cents).toDouble();
 }

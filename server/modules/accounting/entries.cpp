@@ -25,13 +25,6 @@ constexpr const char* kSelect =
     "acc_aux_items ai ON ai.id = l.aux_item_id AND ai.enterprise_id = l.enterprise_id LEFT JOIN "
     "users pu ON pu.id = v.preparer_id";
 
-json::value optInt(const db::Row& r, size_t i) {
-    return r.isNull(i) ? json::value(nullptr) : json::value(r.getInt(i));
-}
-json::value optText(const db::Row& r, size_t i) {
-    return r.isNull(i) ? json::value(nullptr) : json::value(r.getString(i));
-}
-
 json::object entryJson(const db::Row& r) {
     return json::object{
         {"entryId", r.getInt(0)},
@@ -53,15 +46,6 @@ json::object entryJson(const db::Row& r) {
         {"voucherStatus", r.getInt(15)},
         {"voucherDate", r.getString(16)},
     };
-}
-
-std::string likeContains(const std::string& s) {
-    std::string out = "%";
-    for (char ch : s) {
-        if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
-        out += ch;
-    }
-    return out + "%";
 }
 
 struct Filter {

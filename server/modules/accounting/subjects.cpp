@@ -42,15 +42,6 @@ json::object subjectJson(const db::Row& r) {
     return o;
 }
 
-std::string likeEscape(const std::string& s) {
-    std::string out;
-    for (char ch : s) {
-        if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
-        out += ch;
-    }
-    return out;
-}
-
 struct SubjectRow {
     int64_t id = 0;
     std::string code, name, type, direction;

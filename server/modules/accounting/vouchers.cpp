@@ -302,10 +302,6 @@ constexpr const char* kHeadSelect =
     "v.enterprise_id LEFT JOIN users pu ON pu.id = v.preparer_id LEFT JOIN users ru ON ru.id = "
     "v.reviewer_id LEFT JOIN users xu ON xu.id = v.poster_id";
 
-json::value optText(const db::Row& r, size_t i) {
-    return r.isNull(i) ? json::value(nullptr) : json::value(r.getString(i));
-}
-
 json::object headJson(const db::Row& r) {
     int64_t id = r.getInt(0);
     return json::object{
@@ -368,15 +364,6 @@ std::map<int64_t, json::array> linesOf(db::Connection& c, int64_t ent,
         });
     }
     return out;
-}
-
-std::string likeContains(const std::string& s) {
-    std::string out = "%";
-    for (char ch : s) {
-        if (ch == '%' || ch == '_' || ch == '\\') out += '\\';
-        out += ch;
-    }
-    return out + "%";
 }
 
 // "YYYY-MM" (or a full date) -> the first day; end=true: the day after the

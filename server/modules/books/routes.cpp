@@ -262,14 +262,8 @@ DetailQuery detailQuery(int64_t eid, const Books& b, size_t subject, const json:
         }
     }
     if (auto s = http::trimmedField(body, "summary")) {
-        std::string pattern = "%";
-        for (char ch : *s) {
-            if (ch == '%' || ch == '_' || ch == '\\') pattern += '\\';
-            pattern += ch;
-        }
-        pattern += "%";
         q.filters += " AND l.summary LIKE ? ESCAPE '\\'";
-        q.filterParams.push_back(pattern);
+        q.filterParams.push_back(likeContains(*s));
     }
     if (auto t = http::trimmedField(body, "createdTime")) {
         auto d = dateField(*t, "创建时间");

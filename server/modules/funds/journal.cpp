@@ -54,7 +54,7 @@ JournalFilter readFilter(db::Database& db, int64_t enterpriseId, const json::obj
         throw HttpError(404, kNoItem);
     if (f.search) {
         if (utf8Length(*f.search) > 100) throw HttpError(400, "搜索内容不能超过 100 个字符");
-        std::string pattern = containsPattern(*f.search);
+        std::string pattern = likeContains(*f.search);
         for (auto& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         for (const auto& row :
              db.query("SELECT id FROM fund_fee_items WHERE (enterprise_id = 0 OR enterprise_id = "
@@ -88,7 +88,7 @@ std::string entryWhere(const JournalFilter& f, int64_t enterpriseId,
         params.push_back(f.to->toString());
     }
     if (f.search) {
-        std::string pattern = containsPattern(*f.search);
+        std::string pattern = likeContains(*f.search);
         std::string like = f.postgres ? " ILIKE " : " LIKE ";
         w += " AND (e.sku" + like + "? ESCAPE '\\' OR e.number" + like + "? ESCAPE '\\'";
         params.push_back(pattern);

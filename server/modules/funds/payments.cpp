@@ -281,13 +281,13 @@ json::object listForms(db::Database& db, int64_t enterpriseId, const json::objec
             throw HttpError(400, "searchtype 只能是 order 或 purchase");
         where += type == "order" ? " AND LOWER(f.number) LIKE ? ESCAPE '\\'"
                                  : " AND LOWER(f.purnumber) LIKE ? ESCAPE '\\'";
-        std::string pattern = containsPattern(*search);
+        std::string pattern = likeContains(*search);
         for (auto& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
         p.push_back(pattern);
     }
     if (auto remark = trimmedField(body, "remark")) {
         where += " AND f.remark LIKE ? ESCAPE '\\'";
-        p.push_back(containsPattern(*remark));
+        p.push_back(likeContains(*remark));
     }
     auto paging = readPaging(body);
     int64_t total =
@@ -523,7 +523,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
         std::string sql = std::string(kFormColumns) + " WHERE f.enterprise_id = ? AND f.status = 1";
         std::vector<db::Value> p{ctx.enterpriseId};
         if (auto search = trimmedField(body, "search")) {
-            std::string pattern = containsPattern(*search);
+            std::string pattern = likeContains(*search);
             for (auto& ch : pattern) ch = char(std::tolower(static_cast<unsigned char>(ch)));
             sql += " AND LOWER(f.number) LIKE ? ESCAPE '\\'";
             p.push_back(pattern);

@@ -115,7 +115,7 @@ void registerReceiptRoutes(http::Router& router, App& app) {
         if (from) where += " AND r.receipt_date >= ?", p.push_back(from->toString());
         if (to) where += " AND r.receipt_date <= ?", p.push_back(to->toString());
         if (auto search = trimmedField(body, "search")) {
-            std::string pattern = containsPattern(*search);
+            std::string pattern = likeContains(*search);
             std::string lower = pattern;
             for (auto& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
             where += " AND (LOWER(r.number) LIKE ? ESCAPE '\\' OR r.remark LIKE ? ESCAPE '\\')";

@@ -31,16 +31,6 @@ size_t utf8Length(std::string_view text) {
     return n;
 }
 
-std::string containsPattern(std::string_view needle) {
-    std::string out = "%";
-    for (char ch : needle) {
-        if (ch == '%' || ch == '_' || ch == '\\') out.push_back('\\');
-        out.push_back(ch);
-    }
-    out.push_back('%');
-    return out;
-}
-
 std::optional<BusinessDate> leadingDate(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (text.size() < 10) return std::nullopt;

@@ -32,10 +32,6 @@ AmountReading readAmountText(std::string_view text, std::string_view label = "é‡
 // characters, not bytes).
 size_t utf8Length(std::string_view text);
 
-// A LIKE pattern that matches `needle` anywhere, with %, _ and the escape
-// character itself escaped by "\" (use with ESCAPE '\').
-std::string containsPattern(std::string_view needle);
-
 // "YYYY-MM-DD" of a date or date-time text ("2025-03-01", "2025-03-01 08:00:00",
 // "2025-03-01T08:00:00Z"), or nullopt.
 std::optional<BusinessDate> leadingDate(std::string_view text);

@@ -6,6 +6,8 @@
 
 #include <random>
 
+#include "common/text.hpp"
+
 namespace korvex::funds {
 namespace {
 
@@ -111,7 +113,7 @@ TEST(FundsRules, receiptsMoveOnlyFromPending) {
 
 TEST(FundsRules, textHelpers) {
     EXPECT_EQ(utf8Length("备注abc"), 5u);
-    EXPECT_EQ(containsPattern("50%_a\\"), "%50\\%\\_a\\\\%");
+    EXPECT_EQ(likeContains("50%_a\\"), "%50\\%\\_a\\\\%");
     EXPECT_EQ(leadingDate("2025-03-01 08:00:00")->toString(), "2025-03-01");
     EXPECT_EQ(leadingDate("2025-03-01T08:00:00Z")->toString(), "2025-03-01");
     EXPECT_FALSE(leadingDate("2025-03-01x"));
