@@ -281,11 +281,12 @@ int64_t countPostedLines(db::Connection& c, int64_t eid, const std::vector<int64
 Money netOfFirstLines(db::Connection& c, int64_t eid, const std::vector<int64_t>& subjectIds,
                       const BusinessDate& fromDay, int64_t n) {
     if (subjectIds.empty() || n <= 0) return Money();
-    auto [sql, params] = orderedLines(eid, subjectIds, FilterSql{},
-                                      std::string(kLedgerKey) + ", l.debit, l.credit", fromDay, n, 0);
-    return net(c.query(
-        "SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) FROM (" + sql + ") AS t",
-        params));
+    auto [sql, params] =
+        orderedLines(eid, subjectIds, FilterSql{}, std::string(kLedgerKey) + ", l.debit, l.credit",
+                     fromDay, n, 0);
+    return net(
+        c.query("SELECT COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0) FROM (" + sql + ") AS t",
+                params));
 }
 
 Money netBeforeLine(db::Connection& c, int64_t eid, const std::vector<int64_t>& subjectIds,

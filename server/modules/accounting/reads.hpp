@@ -128,8 +128,7 @@ Money netOfFirstLines(db::Connection& c, int64_t enterpriseId,
 
 // Debit minus credit of the subjects' posted lines from a day on that come
 // before `line` in ledger order (unfiltered).
-Money netBeforeLine(db::Connection& c, int64_t enterpriseId,
-                    const std::vector<int64_t>& subjectIds, const BusinessDate& fromDay,
-                    const PostedLine& line);
+Money netBeforeLine(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& subjectIds,
+                    const BusinessDate& fromDay, const PostedLine& line);
 
 }  // namespace korvex::accounting::reads
