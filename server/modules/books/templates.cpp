@@ -17,8 +17,8 @@ void seedStandardTemplates(db::Connection& c, int64_t eid) {
 
 void ensureStandardTemplates(db::Database& db, int64_t eid) {
     bool given = false;
-    db.transaction([&](db::Connection& c) { given = store::standardTemplatesGiven(c, eid); },
-                   false);
+    // Asked on every report call: one statement, no transaction around it.
+    db.withConnection([&](db::Connection& c) { given = store::standardTemplatesGiven(c, eid); });
     if (given) return;
     try {
         db.transaction([&](db::Connection& c) {
