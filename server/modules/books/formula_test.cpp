@@ -135,6 +135,16 @@ TEST(Formula, valuesOfWellFormedFormulas) {
     }
 }
 
+// An amount beyond what six decimals hold is an overflow the report refuses,
+// not a wrapped number.
+TEST(Formula, amountsOutOfRangeOverflowInsteadOfWrapping) {
+    Constant figs;
+    auto huge = [](const std::string&) { return Money::fromUnits(INT64_MAX / 1000); };
+    auto p = formula::parse("[A] + 1");
+    ASSERT_TRUE(p.root);
+    EXPECT_THROW(formula::evaluate(*p.root, figs, huge), std::overflow_error);
+}
+
 TEST(Formula, syntaxErrorsNameThePositionAndTheFault) {
     struct Case {
         const char* text;
