@@ -17,6 +17,11 @@ std::optional<int64_t> positiveId(std::string_view s) {
     return v;
 }
 
+int64_t idText(std::string_view text, const char* notFound) {
+    if (auto id = positiveId(trim(text))) return *id;
+    throw HttpError(404, notFound);
+}
+
 int64_t pathId(const http::Request& req, const char* name, const char* notFound) {
     auto it = req.params.find(name);
     if (it != req.params.end())

@@ -23,6 +23,8 @@ namespace json = boost::json;
 // A positive integer written in plain digits, or nullopt.
 std::optional<int64_t> positiveId(std::string_view text);
 
+// A text (a query parameter, a filter field) as an id; 404 otherwise.
+int64_t idText(std::string_view text, const char* notFound);
 // The path parameter `name` of the matched route as an id; 404 otherwise.
 int64_t pathId(const http::Request& req, const char* name, const char* notFound);
 // A JSON number or numeric text (blanks trimmed) as an id; 404 otherwise.
