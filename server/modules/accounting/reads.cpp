@@ -4,16 +4,11 @@
 
 #include "common/local_time.hpp"
 #include "common/text.hpp"
+#include "kit/sql.hpp"
 
 namespace korvex::accounting::reads {
 
 namespace {
-
-std::string inList(size_t n) {
-    std::string s;
-    for (size_t i = 0; i < n; ++i) s += i ? ", ?" : "?";
-    return s;
-}
 
 // Stored days are always written from a BusinessDate.
 BusinessDate storedDay(const std::string& text) {
@@ -73,12 +68,12 @@ std::vector<Balance> balances(db::Connection& c, int64_t eid, const std::vector<
     if (periodIds.empty() || (subjectIds && subjectIds->empty())) return out;
     std::string sql =
         "SELECT period_id, subject_id, opening, debit, credit FROM "
-        "acc_subject_period_balances WHERE enterprise_id = ? AND period_id IN (" +
-        inList(periodIds.size()) + ")";
+        "acc_subject_period_balances WHERE enterprise_id = ? AND period_id IN " +
+        kit::placeholders(periodIds.size());
     std::vector<db::Value> params{eid};
     params.insert(params.end(), periodIds.begin(), periodIds.end());
     if (subjectIds) {
-        sql += " AND subject_id IN (" + inList(subjectIds->size()) + ")";
+        sql += " AND subject_id IN " + kit::placeholders(subjectIds->size());
         params.insert(params.end(), subjectIds->begin(), subjectIds->end());
     }
     for (const auto& r : c.query(sql, params).rows)
@@ -103,8 +98,8 @@ std::map<int64_t, int64_t> postedLinesPerPeriod(db::Connection& c, int64_t eid,
     if (subjectIds.empty()) return out;
     for (const auto& r :
          c.query("SELECT period_id, SUM(line_count) FROM acc_subject_period_balances WHERE "
-                 "enterprise_id = ? AND subject_id IN (" +
-                     inList(subjectIds.size()) + ") GROUP BY period_id",
+                 "enterprise_id = ? AND subject_id IN " +
+                     kit::placeholders(subjectIds.size()) + " GROUP BY period_id",
                  subjectParams(eid, subjectIds))
              .rows)
         out[r.getInt(0)] = r.getInt(1);
@@ -134,7 +129,7 @@ std::string postedLinesOf(size_t n) {
     return std::string(
                " FROM acc_voucher_lines l WHERE l.enterprise_id = ? AND "
                "l.voucher_status = 3 AND l.subject_id ") +
-           (n == 1 ? "= ?" : "IN (" + inList(n) + ")");
+           (n == 1 ? "= ?" : "IN " + kit::placeholders(n));
 }
 
 // The filter as conditions on l, and their parameters.
