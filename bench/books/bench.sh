@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
-# The books of a large enterprise: 1,000,000 posted voucher lines over 150
-# subjects and 12 periods (generate.sql writes them straight into the
+# The books of a large enterprise: 1,000,000 posted voucher lines (or LINES)
+# over 150 subjects and 12 periods (generate.sql writes them straight into the
 # accounting tables of a fresh database, then recomputes the period balances);
 # then the latency through HTTP (p50/p99) of the trial balance, the general
 # ledger page, a detail ledger page of the busiest subject and the two
 # statements, on SQLite and PostgreSQL; and, for comparison, Debian's
 # ledger-cli balance report over the same entries in its journal format.
 #
-#   bench/books/bench.sh [sqlite|postgres|both, default both]
+#   bench/books/bench.sh [sqlite|postgres|both, default both] [LINES, default 1000000]
+# LINES is rounded down to whole vouchers of 4 lines (a small size is for
+# comparing two builds quickly; the aims are judged at a million).
 # Uses the korvex-server of KORVEX_BUILD_DIR (default build/); build it first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 bench_init books
 which="${1:-both}"
+lines="${2:-1000000}"
+[[ "$lines" =~ ^[0-9]+$ ]] && [ "$lines" -ge 400 ] || { echo "LINES must be a number >= 400" >&2; exit 1; }
+vouchers=$((lines / 4))
 
 # run_one NAME SQL-RUNNER storage-args...
 run_one() {
@@ -25,7 +30,7 @@ run_one() {
   t0=$(date +%s.%N)
   "$runner" "$@"
   t1=$(date +%s.%N)
-  python3 -c "print(f'generated 1,000,000 lines and their balances in {$t1-$t0:.0f} s')"
+  python3 -c "print(f'generated {$vouchers * 4:,} lines and their balances in {$t1-$t0:.0f} s')"
   "$server" serve "$@" --listen 127.0.0.1:0 --quiet >"$tmp/server.out" 2>"$tmp/server.err" &
   spid=$!
   for _ in $(seq 100); do grep -q listening "$tmp/server.out" && break; sleep 0.1; done
@@ -44,14 +49,14 @@ eid_sql="SELECT id FROM enterprises WHERE name = 'Books Bench'"
 sqlite_gen() {  # --data DIR
   local db="$2/korvex.db" eid
   eid=$(sqlite3 "$db" "$eid_sql")
-  sed "s/:eid/$eid/g" "$root/bench/books/generate.sql" | sqlite3 "$db"
+  sed -e "s/:eid/$eid/g" -e "s/:vouchers/$vouchers/g" "$root/bench/books/generate.sql" | sqlite3 "$db"
   sqlite3 "$db" "ANALYZE"
 }
 
 pg_gen() {  # --db URL
   local eid
   eid=$(psql -qtA "$2" -c "$eid_sql")
-  sed "s/:eid/$eid/g" "$root/bench/books/generate.sql" | psql -q -v ON_ERROR_STOP=1 "$2" >/dev/null
+  sed -e "s/:eid/$eid/g" -e "s/:vouchers/$vouchers/g" "$root/bench/books/generate.sql" | psql -q -v ON_ERROR_STOP=1 "$2" >/dev/null
   psql -q "$2" -c "VACUUM ANALYZE" >/dev/null  # as autovacuum would on a live database
 }
 

@@ -40,9 +40,11 @@ await measure("detail ledger, busiest subject, 100 lines, page 1", "detail-ledge
   pageNum: 1,
   pageSize: 100,
 });
-await measure("detail ledger, busiest subject, 100 lines, page 500", "detail-ledger/listInfo", {
+// A deep page: page 500 at a million lines, nine tenths in at smaller sizes.
+const deepPage = Math.max(1, Math.min(500, Math.floor((lines.total / 100) * 0.9)));
+await measure(`detail ledger, busiest subject, 100 lines, page ${deepPage}`, "detail-ledger/listInfo", {
   subjectId: busiestId,
-  pageNum: 500,
+  pageNum: deepPage,
   pageSize: 100,
 });
 await measure("balance sheet (202512)", "report/generate", { templateCode: "BALANCE_SHEET", period: "202512", amountUnit: "1" });

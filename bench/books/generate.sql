@@ -1,10 +1,10 @@
 -- A large enterprise's books written straight into the accounting tables:
 -- 150 subjects (30 parents of 4 leaves each), the 12 periods of 2025
--- (January to November closed), 250,000 posted vouchers of 4 lines
--- (1,000,000 lines; a third of the vouchers touch 100101, the busiest
--- subject), and the per-period leaf balances recomputed from them.
--- :eid is replaced by the enterprise id before running. The same SQL runs on
--- SQLite and PostgreSQL.
+-- (January to November closed), :vouchers posted vouchers of 4 lines (250,000
+-- vouchers make 1,000,000 lines; a third of the vouchers touch 100101, the
+-- busiest subject), and the per-period leaf balances recomputed from them.
+-- :eid is replaced by the enterprise id and :vouchers by the number of
+-- vouchers before running. The same SQL runs on SQLite and PostgreSQL.
 
 INSERT INTO acc_periods (enterprise_id, code, name, year, month, start_date, end_date, status, is_current, closed_at)
 WITH RECURSIVE m(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM m WHERE n < 12)
@@ -42,7 +42,7 @@ CREATE INDEX bench_leaves_k ON bench_leaves(k);
 
 INSERT INTO acc_vouchers (enterprise_id, period_id, voucher_date, voucher_type, voucher_no, status, summary,
                           debit_total, credit_total, preparer_id, created_at, posted_at)
-WITH RECURSIVE v(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM v WHERE n < 249999)
+WITH RECURSIVE v(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM v WHERE n < :vouchers - 1)
 SELECT :eid, per.id,
        '2025-' || CASE WHEN (v.n % 12) + 1 < 10 THEN '0' ELSE '' END || CAST((v.n % 12) + 1 AS TEXT) || '-' ||
        CASE WHEN (v.n * 7) % 28 + 1 < 10 THEN '0' ELSE '' END || CAST((v.n * 7) % 28 + 1 AS TEXT),

@@ -15,6 +15,7 @@ target_sources(korvex_server_lib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/store_vouchers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_voucher_reads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_balances.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_seed.cpp)
 
 korvex_test(server_accounting_rules_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/rules_test.cpp

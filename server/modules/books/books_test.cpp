@@ -1,9 +1,11 @@
 // The books and reports through HTTP over a small journal written straight
 // into the accounting tables, on SQLite and PostgreSQL. The expected ledgers,
-// trial balance and statements are golden files in testdata/ (rewrite them
-// with KORVEX_UPDATE_GOLDEN=1 and review the difference).
+// trial balance and statements are golden files in testdata/: the test only
+// compares. To rewrite them after a deliberate change, run
+// server/modules/books/update_golden.sh and review the difference.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -52,7 +54,7 @@ struct FxLine {
 
 struct FxVoucher {
     const char* period;
-    const char* date;
+    std::string date;
     int no;
     int status;
     const char* summary;
@@ -184,8 +186,8 @@ Fixture writeFixture(TestServer& server, const std::string& company,
                 "INSERT INTO acc_vouchers (enterprise_id, period_id, voucher_date, voucher_type, "
                 "voucher_no, status, summary, debit_total, credit_total, preparer_id, created_at) "
                 "VALUES (?, ?, ?, '记', ?, ?, ?, ?, ?, ?, ?)",
-                {f.enterpriseId, f.periods.at(v.period), std::string(v.date), int64_t(v.no),
-                 int64_t(v.status), std::string(v.summary), dt, ct, demo, now});
+                {f.enterpriseId, f.periods.at(v.period), v.date, int64_t(v.no), int64_t(v.status),
+                 std::string(v.summary), dt, ct, demo, now});
             int64_t n = 0;
             for (const auto& l : v.lines)
                 c.exec(
@@ -193,7 +195,7 @@ Fixture writeFixture(TestServer& server, const std::string& company,
                     "subject_id, summary, debit, credit, period_id, voucher_date, voucher_type, "
                     "voucher_no, voucher_status) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '记', ?, ?)",
                     {f.enterpriseId, vid, ++n, f.subjects.at(l.subject), std::string(v.summary),
-                     l.debit, l.credit, f.periods.at(v.period), std::string(v.date), int64_t(v.no),
+                     l.debit, l.credit, f.periods.at(v.period), v.date, int64_t(v.no),
                      int64_t(v.status)});
         }
         writeBalances(c, f, {"202501", "202502", "202503"}, {"202501"}, initial, journal);
@@ -210,17 +212,23 @@ std::string amountText(const json::value& v) {
     return buf;
 }
 
+// An amount of an answer in fen.
+int64_t cents(const json::value& v) {
+    return std::llround(v.to_number<double>() * 100);
+}
+
 std::filesystem::path goldenDir() {
     return std::filesystem::path(__FILE__).parent_path() / "testdata";
 }
 
-// Compares with the golden file, or writes it when asked to.
+// Compares with the golden file. With KORVEX_GOLDEN_OUT set (by
+// update_golden.sh) the actual text is also written there; the comparison
+// still decides the test.
 void expectGolden(const std::string& name, const std::string& actual) {
     auto path = goldenDir() / (name + ".txt");
-    if (std::getenv("KORVEX_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(goldenDir());
-        std::ofstream(path) << actual;
-        return;
+    if (const char* out = std::getenv("KORVEX_GOLDEN_OUT")) {
+        std::filesystem::create_directories(out);
+        std::ofstream(std::filesystem::path(out) / (name + ".txt")) << actual;
     }
     std::ifstream in(path);
     ASSERT_TRUE(in) << "missing golden file " << path;
@@ -336,6 +344,18 @@ class BooksTest : public ::testing::TestWithParam<db::Dialect> {
         return out;
     }
 
+    // A report's amounts by line name, in fen (headings left out).
+    std::map<std::string, int64_t> reportAmounts(const std::string& code,
+                                                 const std::string& period) {
+        auto r = post("report/generate",
+                      {{"templateCode", code}, {"period", period}, {"amountUnit", "1"}});
+        std::map<std::string, int64_t> out;
+        for (const auto& row : r.at("items").as_array())
+            if (!row.at("amount").is_null())
+                out[std::string(row.at("itemName").as_string())] = cents(row.at("amount"));
+        return out;
+    }
+
     std::unique_ptr<TestServer> server;
     json::object tokens;
     Fixture fx;
@@ -356,6 +376,47 @@ TEST_P(BooksTest, generalLedgerCarriesBalancesAndReadsCreditSubjectsOnTheirSide)
     auto page = post("general-ledger/listInfo", {{"pageNum", 2}, {"pageSize", 3}}).as_object();
     EXPECT_EQ(page.at("rows").as_array().size(), 3u);
     EXPECT_EQ(page.at("total").as_int64(), 31);
+}
+
+// Amounts reach the client as exact JSON numbers with their decimals, never
+// through a double's shortest form (100000 as 1E5, 0.1 as 1E-1).
+TEST_P(BooksTest, amountsTravelAsExactNumbers) {
+    struct Case {
+        const char* method;
+        std::string path;
+        json::object body;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"POST",
+         "general-ledger/listInfo",
+         {{"subjectId", sid("1001")}, {"period", "202501"}},
+         "\"beginBalance\":5000.00,"},
+        {"POST",
+         "detail-ledger/listInfo",
+         {{"subjectId", sid("1002")}, {"pageSize", 1}},
+         "\"balance\":108000.00,"},
+        {"GET",
+         "subject-balance/balance?period=202502&subjectCode=1231&amountType=END_BALANCE",
+         {},
+         "\"balance\":300.00,"},
+        {"POST",
+         "subject-balance/balances",
+         {{"startPeriod", "202501"},
+          {"subjectCodes", json::array{"100201"}},
+          {"amountType", "BEGIN_BALANCE"}},
+         "\"100201\":100000.00}"},
+        {"POST",
+         "report/generate",
+         {{"templateCode", "BALANCE_SHEET"}, {"period", "202503"}, {"comparePeriod", "202501"}},
+         "\"changeAmount\":-4000.00,"},
+    };
+    for (const auto& c : cases) {
+        auto r = server->call(c.method, "/api/v1/finance/accounting/" + c.path,
+                              c.body.empty() ? "" : json::serialize(c.body), headers());
+        ASSERT_EQ(r.status, 200u) << c.path << ": " << r.body;
+        EXPECT_NE(r.body.find(c.expected), std::string::npos) << c.path << ": " << r.body;
+    }
 }
 
 TEST_P(BooksTest, detailLedgerRunsTheBalanceFromTheOpeningInDateAndNumberOrder) {
@@ -426,7 +487,38 @@ TEST_P(BooksTest, standardStatementsBalanceAndAgreeWithTheLedgers) {
     expectGolden("balance_sheet_202503", reportText("BALANCE_SHEET", "202503", "202501"));
     expectGolden("income_statement_202502", reportText("INCOME_STATEMENT", "202502", "202501"));
     expectGolden("income_statement_ytd_202503", reportText("INCOME_STATEMENT_YTD", "202503"));
+    // The balance sheet balances in every month, judged from its own lines
+    // and against the ledgers: assets are the closing balances of the asset
+    // subjects, the claims side those of every other subject (profit not yet
+    // carried forward included).
+    json::array tops;
+    for (const auto& s : kSubjects)
+        if (!*s.parent) tops.push_back(json::value(s.code));
     for (const char* p : {"202501", "202502", "202503"}) {
+        auto sheet = reportAmounts("BALANCE_SHEET", p);
+        int64_t assets = sheet.at("资产总计");
+        int64_t claims = sheet.at("负债和所有者权益（或股东权益）总计");
+        EXPECT_NE(assets, 0) << p;
+        EXPECT_EQ(assets, claims) << p;
+        EXPECT_EQ(sheet.at("负债合计") + sheet.at("所有者权益（或股东权益）合计"), claims) << p;
+        auto ends =
+            post("subject-balance/balances",
+                 {{"startPeriod", p}, {"subjectCodes", tops}, {"amountType", "END_BALANCE"}})
+                .at("balances")
+                .as_object();
+        int64_t ledgerAssets = 0, ledgerClaims = 0;
+        for (const auto& s : kSubjects) {
+            if (*s.parent) continue;
+            int64_t own = cents(ends.at(s.code));
+            int64_t debitSense = std::string(s.direction) == "credit" ? -own : own;
+            if (std::string(s.type) == "asset")
+                ledgerAssets += debitSense;
+            else
+                ledgerClaims -= debitSense;
+        }
+        EXPECT_EQ(assets, ledgerAssets) << p;
+        EXPECT_EQ(claims, ledgerClaims) << p;
+        // The server's own check agrees.
         auto r = server->call("POST",
                               std::string("/api/v1/finance/accounting/report/validate?templateCode="
                                           "BALANCE_SHEET&period=") +
@@ -545,17 +637,14 @@ TEST_P(BooksTest, randomJournalsKeepTheBooksInAgreement) {
     const char* leaves[] = {"1001", "100201", "100202", "1122", "1231", "2202",
                             "4001", "4103",   "6001",   "6401", "6602"};
     std::vector<FxVoucher> journal;
-    static std::vector<std::string> dates;  // the vouchers point at these texts
-    dates.reserve(200);
     for (int i = 0; i < 150; ++i) {
         int month = 1 + int(rng() % 3);
         char date[16];
         std::snprintf(date, sizeof date, "2025-%02d-%02d", month, 1 + int(rng() % 28));
-        dates.emplace_back(date);
         FxVoucher v{month == 1   ? "202501"
                     : month == 2 ? "202502"
                                  : "202503",
-                    dates.back().c_str(),
+                    date,
                     i + 1,
                     rng() % 5 == 0 ? 2 : 3,
                     "随机",
@@ -578,7 +667,6 @@ TEST_P(BooksTest, randomJournalsKeepTheBooksInAgreement) {
         EXPECT_EQ(r.status, 200u) << r.body;
         return r.json().as_object();
     };
-    auto cents = [](const json::value& v) { return std::llround(v.to_number<double>() * 100); };
     for (const char* period : {"202501", "202502", "202503"}) {
         // Trial balance over the top-level subjects: debits equal credits.
         json::array tops;

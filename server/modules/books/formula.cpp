@@ -505,8 +505,9 @@ void collectItems(const Node& n, std::vector<std::string>& out) {
     if (n.right) collectItems(*n.right, out);
 }
 
+// Throws std::overflow_error beyond the range of six decimals.
 static Value fromMoney(Money m) {
-    return Value::fromUnits(m.units() * 10000);
+    return Value::fromUnits(m.times(int64_t(10000)).units());
 }
 
 Value evaluate(const Node& n, Figures& figures, const ItemValue& item) {

@@ -26,6 +26,12 @@ Subject subj(int64_t id, const char* code, int64_t parent, bool credit, bool lea
     return s;
 }
 
+// A balance row in fen.
+BalanceRow row(int64_t period, int64_t subject, int64_t opening, int64_t debit, int64_t credit) {
+    return {period, subject, Money::fromUnits(opening), Money::fromUnits(debit),
+            Money::fromUnits(credit)};
+}
+
 Period per(int64_t id, const char* code, bool closed) {
     Period p;
     p.id = id;
@@ -54,26 +60,26 @@ Books sampleBooks() {
     };
     Books b(s, p);
     // December 2024: openings.
-    b.addRow({9, 1, 50000, 0, 0});
-    b.addRow({9, 3, 100000, 0, 0});
-    b.addRow({9, 5, -30000, 0, 0});
-    b.addRow({9, 6, -120000, 0, 0});
+    b.addRow(row(9, 1, 50000, 0, 0));
+    b.addRow(row(9, 3, 100000, 0, 0));
+    b.addRow(row(9, 5, -30000, 0, 0));
+    b.addRow(row(9, 6, -120000, 0, 0));
     // January 2025 (opening carried by the close of December).
-    b.addRow({10, 1, 50000, 20000, 5000});
-    b.addRow({10, 3, 100000, 80000, 0});
-    b.addRow({10, 4, 0, 10000, 0});
-    b.addRow({10, 5, -30000, 0, 1000});
-    b.addRow({10, 6, -120000, 0, 20000});
-    b.addRow({10, 7, 0, 0, 90000});
-    b.addRow({10, 8, 0, 6000, 0});
+    b.addRow(row(10, 1, 50000, 20000, 5000));
+    b.addRow(row(10, 3, 100000, 80000, 0));
+    b.addRow(row(10, 4, 0, 10000, 0));
+    b.addRow(row(10, 5, -30000, 0, 1000));
+    b.addRow(row(10, 6, -120000, 0, 20000));
+    b.addRow(row(10, 7, 0, 0, 90000));
+    b.addRow(row(10, 8, 0, 6000, 0));
     // February: January is closed, so these openings are authoritative.
-    b.addRow({11, 1, 65000, 0, 1000});
-    b.addRow({11, 3, 180000, 50000, 0});
-    b.addRow({11, 4, 10000, 0, 0});
-    b.addRow({11, 5, -31000, 0, 1000});
-    b.addRow({11, 6, -140000, 0, 0});
-    b.addRow({11, 7, -90000, 0, 50000});
-    b.addRow({11, 8, 6000, 2000, 0});
+    b.addRow(row(11, 1, 65000, 0, 1000));
+    b.addRow(row(11, 3, 180000, 50000, 0));
+    b.addRow(row(11, 4, 10000, 0, 0));
+    b.addRow(row(11, 5, -31000, 0, 1000));
+    b.addRow(row(11, 6, -140000, 0, 0));
+    b.addRow(row(11, 7, -90000, 0, 50000));
+    b.addRow(row(11, 8, 6000, 2000, 0));
     return b;
 }
 
@@ -127,6 +133,16 @@ TEST(Formula, valuesOfWellFormedFormulas) {
         Money v = p.root ? formula::toMoney(formula::evaluate(*p.root, figs, item)) : Money();
         EXPECT_EQ(v.toString(), c.value) << c.text;
     }
+}
+
+// An amount beyond what six decimals hold is an overflow the report refuses,
+// not a wrapped number.
+TEST(Formula, amountsOutOfRangeOverflowInsteadOfWrapping) {
+    Constant figs;
+    auto huge = [](const std::string&) { return Money::fromUnits(INT64_MAX / 1000); };
+    auto p = formula::parse("[A] + 1");
+    ASSERT_TRUE(p.root);
+    EXPECT_THROW(formula::evaluate(*p.root, figs, huge), std::overflow_error);
 }
 
 TEST(Formula, syntaxErrorsNameThePositionAndTheFault) {
@@ -206,9 +222,9 @@ TEST(Ledger, openingOfAPeriodAfterAnOpenOneIsCarriedThroughItsMovements) {
     std::vector<Period> p = {per(9, "202412", true), per(10, "202501", false),
                              per(11, "202502", false)};
     Books b(s, p);
-    b.addRow({9, 1, 1000, 500, 0});
-    b.addRow({10, 1, 1500, 300, 100});
-    b.addRow({11, 1, 0, 0, 50});
+    b.addRow(row(9, 1, 1000, 500, 0));
+    b.addRow(row(10, 1, 1500, 300, 100));
+    b.addRow(row(11, 1, 0, 0, 50));
     auto feb = *b.periodIndexByCode("202502");
     EXPECT_EQ(b.anchorOf(feb), 1u);
     EXPECT_EQ(b.figures(feb, feb)[0].opening.toString(), "17.00");

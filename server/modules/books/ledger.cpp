@@ -119,12 +119,12 @@ const std::vector<Movement>& Books::figures(size_t from, size_t to) const {
         if (rp == rows_.end()) continue;
         for (const auto& [s, r] : rp->second) {
             Movement& m = own[s];
-            if (p == anchor) m.opening += Money::fromUnits(r.opening);
+            if (p == anchor) m.opening += r.opening;
             if (p < from) {
-                m.opening += Money::fromUnits(r.debit) - Money::fromUnits(r.credit);
+                m.opening += r.debit - r.credit;
             } else {
-                m.debit += Money::fromUnits(r.debit);
-                m.credit += Money::fromUnits(r.credit);
+                m.debit += r.debit;
+                m.credit += r.credit;
             }
         }
     }

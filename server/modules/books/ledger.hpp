@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/business_date.hpp"
 #include "common/decimal.hpp"
 #include "modules/books/formula.hpp"
 
@@ -36,17 +37,15 @@ struct Period {
     int month = 0;
     bool closed = false;
     bool current = false;
-    std::optional<int64_t> closedAt;
-    std::string startDate, endDate;
+    std::optional<int64_t> closedAt;  // epoch milliseconds
+    BusinessDate start, end;
 };
 
-// One row of the per-period leaf balances (debit sense, cents).
+// One row of the per-period leaf balances (debit sense).
 struct BalanceRow {
     int64_t periodId = 0;
     int64_t subjectId = 0;
-    int64_t opening = 0;
-    int64_t debit = 0;
-    int64_t credit = 0;
+    Money opening, debit, credit;
 };
 
 // Figures of a subject over a run of periods, in the debit sense: the

@@ -1,5 +1,13 @@
-// Books and financial reports: ledgers, subject balances, report templates
-// with their formula engine, and report generation over posted vouchers.
+// Books and financial reports: the general and subsidiary ledgers, subject
+// balances, report templates with their formula engine, and report
+// generation over posted vouchers. See README.md.
+//
+// Tables it owns: books_report_templates, books_report_items,
+// books_template_init (migrations 0300_books.sql, 0301_books_ledger_walk.sql).
+// Reads it offers to other modules: none.
+// Reads it uses: the accounting module's declared reads
+// (modules/accounting/reads.hpp) — chart, periods, period balances and
+// posted lines; it never reads acc_* tables itself.
 #pragma once
 
 #include "app/app.hpp"
