@@ -68,9 +68,11 @@ export function usePagedList<F extends PageFilter, R>({
   loadOnMount = true,
 }: PagedListOptions<F, R>) {
   const [filter, setFilter] = useState<F>(start);
+  const [shown, setShown] = useState<F>(start);
   const { rows, total, loading, fetch } = usePagedRows<R>();
   const filterRef = useRef(filter);
   filterRef.current = filter;
+  const shownRef = useRef(start);
 
   const load = useCallback(
     (f: F) => fetch(fetchPage(f), (err) => toastFailure(err, failText)),
@@ -84,12 +86,17 @@ export function usePagedList<F extends PageFilter, R>({
   /** Shows `f` and reads it. */
   const show = (f: F) => {
     setFilter(f);
+    setShown(f);
     filterRef.current = f;
+    shownRef.current = f;
     return load(f);
   };
   return {
+    /** The filter as edited. */
     filter,
     setFilter,
+    /** The filter of the rows on show. */
+    shown,
     rows,
     total,
     loading,
@@ -101,7 +108,7 @@ export function usePagedList<F extends PageFilter, R>({
     /** Page `pageNum` of the filter as edited. */
     goto: (pageNum: number) => show({ ...filterRef.current, pageNum }),
     /** The page on show again (after a change). */
-    reload: () => load(filterRef.current),
+    reload: () => load(shownRef.current),
   };
 }
 

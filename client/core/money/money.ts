@@ -179,7 +179,11 @@ export function formatMoneyValue(value: unknown, currency?: string | null): stri
 /** A number with "," grouping and exactly `decimals` decimals (half away from zero); negatives keep "-". */
 export function formatDecimalValue(value: unknown, decimals = 0): string {
   const dec = readDecimal(value);
-  if (dec === undefined) return EMPTY_MARK;
+  return dec === undefined ? EMPTY_MARK : formatDecimal(dec, decimals);
+}
+
+/** `dec` with "," grouping and exactly `decimals` decimals (half away from zero); negatives keep "-". */
+export function formatDecimal(dec: Decimal, decimals: number): string {
   const places = Math.max(0, Math.floor(decimals));
   const rounded = roundDecimal(dec, places);
   const digits = groupThousands(fixedText(absMoney(rounded), places));
