@@ -17,12 +17,13 @@ export interface PageFilter {
 /**
  * Rows and total of a paged list. `fetch` shows the answer of `request`; a
  * failure empties the list and goes to `onError` (an error toast with the
- * failure's text unless given).
+ * failure's text unless given). `loadingAtStart` shows the list as loading
+ * before the first request (a page that loads on mount).
  */
-export function usePagedRows<R>() {
+export function usePagedRows<R>(loadingAtStart = false) {
   const [rows, setRows] = useState<R[]>([]);
   const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
+  const [loading, setLoading] = useState(loadingAtStart);
   const seq = useRef(0);
   const fetch = useCallback(
     (request: Promise<Page<R>>, onError: (err: unknown) => void = (err) => toastFailure(err)): Promise<void> => {
@@ -69,7 +70,7 @@ export function usePagedList<F extends PageFilter, R>({
 }: PagedListOptions<F, R>) {
   const [filter, setFilter] = useState<F>(start);
   const [shown, setShown] = useState<F>(start);
-  const { rows, total, loading, fetch } = usePagedRows<R>();
+  const { rows, total, loading, fetch } = usePagedRows<R>(loadOnMount);
   const filterRef = useRef(filter);
   filterRef.current = filter;
   const shownRef = useRef(start);
