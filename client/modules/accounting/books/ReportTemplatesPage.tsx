@@ -117,9 +117,12 @@ export function ReportTemplatesPage() {
   };
 
   const editItem = (item: Rec) =>
-    runAction(async () => setItemForm(itemFormOf(await booksApi.item(item.itemId), item.itemId, selected?.templateId)), {
-      failure: t("templates.loadItemDetailFailed"),
-    });
+    runAction(
+      async () => setItemForm(itemFormOf(await booksApi.item(item.itemId), item.itemId, selected?.templateId)),
+      {
+        failure: t("templates.loadItemDetailFailed"),
+      },
+    );
 
   const saveItem = () => {
     if (!itemForm) return;

@@ -83,6 +83,5 @@ export const booksApi = {
       {},
     ),
   /** The lines of a generated report (`items`, missing = none). */
-  generate: async (body: Rec) =>
-    listFrom(await postJson("finance/accounting/report/generate", body), ["items"]),
+  generate: async (body: Rec) => listFrom(await postJson("finance/accounting/report/generate", body), ["items"]),
 };

@@ -127,7 +127,7 @@ describe("the subject balance table", () => {
     { subjectId: 4, subjectCode: "2202", subjectName: "应付账款", direction: 2, parentCode: "" },
     { subjectId: 5, subjectCode: "220201", subjectName: "供应商A", parentCode: "2202", direction: "2" },
   ];
-  const amounts = [
+  const amounts: Record<string, bigint>[] = [
     { "1001": 10n, "1002": 490n, "100201": 490n, "2202": 500n, "220201": 500n },
     { "1001": 10n, "1002": 20n, "100201": 20n },
     { "2202": 30n, "220201": 30n },

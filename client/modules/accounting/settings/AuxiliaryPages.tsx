@@ -2,16 +2,17 @@
 import { Button, Chip, Input, Radio, RadioGroup } from "@heroui/react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatDate } from "../../../core/api";
+import { detailFrom, errorMessage, formatDate, listFrom, pageFrom } from "../../../core/api";
+import { useBusy } from "../../../core/hooks/usePagedList";
 import { Picker } from "../../../core/pickers/Picker";
 import { showToast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
+import { FormDialog } from "../../../core/ui/FormDialog";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { FormDialog } from "../FormDialog";
 import { auxiliaryApi } from "./api";
 import { FilterText, RequiredText, SearchReset, StatusFilter } from "./fields";
-import { dateInput, detailOf, itemStatusKey, listFrom, pageOf, pagedFrom, str, type Rec } from "./rules";
-import { useBusy, useRecordActions } from "./useRecordActions";
+import { dateInput, itemStatusKey, pageOf, str, type Rec } from "./rules";
+import { useRecordActions } from "./useRecordActions";
 
 const PAGE_SIZE = 10;
 const RELOAD_PAUSE_MS = 300;
@@ -82,7 +83,7 @@ export function AuxiliaryTypesPage() {
 
   const openEdit = (r: Rec) =>
     openDetail(async () => {
-      const d = detailOf(await auxiliaryApi.type(r.typeId));
+      const d = detailFrom(await auxiliaryApi.type(r.typeId));
       setForm({ typeId: d.typeId ?? r.typeId, typeName: str(d.typeName), typeCode: str(d.typeCode) });
     });
 
@@ -244,7 +245,7 @@ export function AuxiliaryItemsPage() {
       auxiliaryApi.items({ ...filterBody(), pageNum: page, pageSize: PAGE_SIZE }).then(
         (answer) => {
           if (mine !== seq.current) return;
-          const { rows, total: count } = pagedFrom(answer);
+          const { rows, total: count } = pageFrom(answer);
           setItems(rows);
           setTotal(count);
           setLoading(false);
@@ -270,7 +271,7 @@ export function AuxiliaryItemsPage() {
 
   const openEdit = (r: Rec) =>
     openDetail(async () => {
-      const d = detailOf(await auxiliaryApi.item(r.itemId));
+      const d = detailFrom(await auxiliaryApi.item(r.itemId));
       setForm({
         itemId: d.itemId ?? r.itemId,
         typeId: str(d.typeId ?? r.typeId) || typeId,

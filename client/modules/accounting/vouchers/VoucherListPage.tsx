@@ -325,7 +325,12 @@ export function VoucherListPage() {
       {total > 0 ? (
         <div className="flex items-center justify-end gap-3 text-sm">
           <span className="text-default-500">{t("list.totalCount", { total })}</span>
-          <Button size="sm" variant="flat" isDisabled={filter.pageNum <= 1} onPress={() => void goto(filter.pageNum - 1)}>
+          <Button
+            size="sm"
+            variant="flat"
+            isDisabled={filter.pageNum <= 1}
+            onPress={() => void goto(filter.pageNum - 1)}
+          >
             {t("list.prevPage")}
           </Button>
           <span>

@@ -24,8 +24,7 @@ export const vouchersApi = {
   /** The next free number of a type on a date: `voucherNo`, else `msg`, else empty. */
   nextNo: async (voucherType: string, voucherDate: string) => {
     const res = (await postJson("finance/accounting/vouchers/nextVoucherNo", { voucherType, voucherDate })) as
-      | Rec
-      | undefined;
+      Rec | undefined;
     return String(res?.voucherNo ?? res?.msg ?? "");
   },
   create: (body: Rec) => postJson("finance/accounting/vouchers", body),

@@ -1,5 +1,13 @@
 /** The voucher pages' rules without React: display rows, selection, amounts, totals, balancing and the voucher sent. */
-import { absMoney, centsNumber, centsText, subtractMoney, sumMoney, toCents, type Cents } from "../../../core/money/money";
+import {
+  absMoney,
+  centsNumber,
+  centsText,
+  subtractMoney,
+  sumMoney,
+  toCents,
+  type Cents,
+} from "../../../core/money/money";
 
 export type Rec = Record<string, unknown>;
 
@@ -209,8 +217,7 @@ export function todayText(now = new Date()): string {
 }
 
 /** A loaded amount as the text of its field: missing or zero ("0", 0, "0.00") is empty. */
-const amountText = (v: unknown): string =>
-  v === undefined || v === null || toCents(v) === 0n ? "" : String(v);
+const amountText = (v: unknown): string => (v === undefined || v === null || toCents(v) === 0n ? "" : String(v));
 
 /** A loaded voucher's lines as editor lines (amounts as texts, missing ones empty). */
 export function editorLinesOf(entries: unknown): EditorLine[] {

@@ -48,7 +48,11 @@ export function SubjectFilter({ value, onChange }: { value?: string; onChange: (
 export function ExportButton({ label, onExport }: { label: string; onExport: () => Promise<unknown> }) {
   const { t } = useTranslation("ledger");
   return (
-    <Button color="warning" variant="flat" onPress={() => void runAction(onExport, { failure: t("common.exportFailed") })}>
+    <Button
+      color="warning"
+      variant="flat"
+      onPress={() => void runAction(onExport, { failure: t("common.exportFailed") })}
+    >
       {label}
     </Button>
   );

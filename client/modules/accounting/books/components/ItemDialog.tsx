@@ -99,7 +99,10 @@ export function ItemDialog({
             onValueChange={(v) => onChange({ ...form, calculationRule: v })}
           />
           <div className="flex flex-wrap gap-6">
-            <Switch isSelected={form.status === "1"} onValueChange={(on) => onChange({ ...form, status: on ? "1" : "0" })}>
+            <Switch
+              isSelected={form.status === "1"}
+              onValueChange={(on) => onChange({ ...form, status: on ? "1" : "0" })}
+            >
               {form.status === "1" ? t("templates.statusEnabled") : t("templates.statusDisabled")}
             </Switch>
             <Switch isSelected={form.isLeaf} onValueChange={(on) => onChange({ ...form, isLeaf: on })}>

@@ -45,7 +45,17 @@ export function PrintStyle() {
 }
 
 /** The lines of a report: item, line, current and comparison amounts in the unit, change with its rate. */
-export function ReportTable({ lines, unit, ns, loading }: { lines: Rec[]; unit: string; ns: ReportNs; loading?: boolean }) {
+export function ReportTable({
+  lines,
+  unit,
+  ns,
+  loading,
+}: {
+  lines: Rec[];
+  unit: string;
+  ns: ReportNs;
+  loading?: boolean;
+}) {
   const { t } = useTranslation("ledger");
   const rows: Row[] = lines.map((l, i) => ({ ...l, id: `${str(l.itemId)}-${i}` }));
   const columns: DataTableColumn<Row>[] = [
