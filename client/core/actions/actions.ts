@@ -27,6 +27,7 @@ export const failWith =
   (err: unknown): void =>
     toastFailure(err, fallback);
 
+/** What an action says when it is done or fails, and what it runs after success. */
 export interface ActionTexts {
   /** Shown in a success toast once the work is done; none shows nothing. */
   success?: string;

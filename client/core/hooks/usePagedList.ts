@@ -50,6 +50,7 @@ export function usePagedRows<R>(loadingAtStart = false) {
   return { rows, total, loading, fetch, setRows };
 }
 
+/** What a paged list starts from and how it reads a page. */
 export interface PagedListOptions<F extends PageFilter, R> {
   /** The filter at the start and after reset (keep it a constant). */
   start: F;

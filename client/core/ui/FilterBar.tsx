@@ -13,6 +13,7 @@ export function firstKey(keys: unknown, fallback = ""): string {
   return v === undefined ? fallback : String(v);
 }
 
+/** The fields of the row and its two actions. */
 export interface FilterBarProps {
   children: ReactNode;
   searchLabel: string;
@@ -40,6 +41,7 @@ export function FilterBar({ children, searchLabel, resetLabel, onSearch, onReset
   );
 }
 
+/** Both dates and their labels. */
 export interface DateRangeProps {
   from: string;
   to: string;
@@ -77,6 +79,7 @@ export function SearchField(props: InputProps) {
   return <Input size="sm" isClearable {...props} />;
 }
 
+/** The items to pick from and the pick. */
 export interface FilterSelectProps {
   className: string;
   label: string;

@@ -6,6 +6,7 @@
 import { Button, Modal, ModalBody, ModalContent, ModalFooter, ModalHeader, type ModalProps } from "@heroui/react";
 import type { ReactNode } from "react";
 
+/** The footer's texts and actions. */
 export interface DialogFooterProps {
   cancelLabel: string;
   confirmLabel: string;
@@ -65,6 +66,7 @@ export type ConfirmingDialogProps = DialogFrame & Omit<DialogFooterProps, "onCan
 /** Without one: a lone Close button. */
 export type ClosingDialogProps = DialogFrame & { closeLabel: string };
 
+/** A dialog confirms an action or only closes. */
 export type FormDialogProps = ConfirmingDialogProps | ClosingDialogProps;
 
 /** A dialog holding a form or a detail: title, the body in a column, and its footer. */
