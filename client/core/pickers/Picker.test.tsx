@@ -101,4 +101,12 @@ describe("Picker", { timeout: 30_000 }, () => {
     expect(requests.filter((r) => r.includes("account"))).toHaveLength(2);
     act(() => root.unmount());
   });
+
+  it("shows the label of a preset value without being opened", async () => {
+    const { container, root } = await render(<Picker kind="auxiliaryType" value="11" />);
+    const input = container.querySelector("input")!;
+    await vi.waitFor(() => expect(input.value).toBe("深圳自营仓"), WAIT);
+    expect(requests.filter((r) => r.includes("auxiliary-types"))).toHaveLength(1);
+    act(() => root.unmount());
+  });
 });

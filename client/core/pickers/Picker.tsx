@@ -1,5 +1,5 @@
 import { Autocomplete, AutocompleteItem } from "@heroui/react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "../api/errors";
 import { listKey, loadList } from "./listCache";
@@ -22,7 +22,10 @@ export interface PickerProps {
 
 /**
  * The searchable picker of every kind: loads its list through the shared
- * cache the first time it opens, filters by label as the user types.
+ * cache the first time it opens, filters by label as the user types. A picker
+ * given a value loads the list at once (one request per list for the whole
+ * run, through the cache), so that the value shows its label before the
+ * picker is opened.
  */
 export function Picker({
   kind,
@@ -54,7 +57,7 @@ export function Picker({
     running.current = undefined;
   }, [key]);
 
-  const load = () => {
+  const load = useCallback(() => {
     if (loadedKey === key || running.current === key) return;
     running.current = key;
     setLoading(true);
@@ -74,7 +77,13 @@ export function Picker({
         setLoading(false);
       },
     );
-  };
+  }, [key, loadedKey, kindInfo.path, query]);
+
+  // A preset value needs its item for the label.
+  const hasValue = value !== undefined && value !== null && value !== "";
+  useEffect(() => {
+    if (hasValue) load();
+  }, [hasValue, load]);
 
   const lookup = (k: string) => t(k);
 

@@ -5,6 +5,7 @@
  * A change of user rebuilds the client and empties the cache.
  */
 import { buildApiUrl, getJson, type Query } from "../api/financeApi";
+import { listFrom } from "../api/lists";
 import { onUserChanged } from "../auth/session";
 
 const cache = new Map<string, Promise<unknown[]>>();
@@ -17,16 +18,7 @@ export function listKey(path: string, query?: Query): string {
 }
 
 /** The reply as a list: an array, else the first array among `rows`, `data`, `list` and `items`, else empty. */
-export function listOf(reply: unknown): unknown[] {
-  if (Array.isArray(reply)) return reply;
-  if (reply && typeof reply === "object") {
-    for (const field of ["rows", "data", "list", "items"]) {
-      const value = (reply as Record<string, unknown>)[field];
-      if (Array.isArray(value)) return value;
-    }
-  }
-  return [];
-}
+export const listOf = (reply: unknown): unknown[] => listFrom<unknown>(reply, ["rows", "data", "list", "items"]);
 
 export function loadList(path: string, query?: Query): Promise<unknown[]> {
   const key = listKey(path, query);

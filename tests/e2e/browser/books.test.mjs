@@ -80,6 +80,11 @@ describe("books", () => {
     const { page, errors } = suite.sessions.demo;
     await open(page, "明细账");
     await page.getByRole("heading", { name: "明细账" }).waitFor();
+    // Without a subject the book asks for one rather than showing no data.
+    await page
+      .locator('[role=grid][aria-label="明细账"]:visible')
+      .getByText("请选择科目")
+      .waitFor();
     // Tabs stay mounted: take the filter of the visible page.
     // (CSS, not roles: an open list hides the rest of the page from them.)
     const picker = page
@@ -124,6 +129,17 @@ describe("books", () => {
     assert.equal(values[0], values[1]);
     assert.equal(values[2], values[3]);
     assert.equal(values[4], values[5]);
+    // The screen's totals bar adds the same subjects as the file's totals row
+    // (the top of each branch), so the two agree figure by figure.
+    const shown = [...totals.matchAll(/：\s*\(?([\d,]+\.\d{2})\)?/g)].map((m) =>
+      m[0].includes("(") ? -Number(m[1].replace(/,/g, "")) : Number(m[1].replace(/,/g, "")),
+    );
+    assert.deepEqual(
+      shown,
+      values.map((v) => Math.round(Number(v) * 100) / 100),
+      totals,
+    );
+    assert.ok(shown[2] > 0, totals);
     assert.deepEqual(errors, []);
   });
 

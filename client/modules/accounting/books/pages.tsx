@@ -1,6 +1,10 @@
 import type { ComponentType } from "react";
-import { DetailLedgerPage, GeneralLedgerPage, SubjectBalancePage } from "./LedgerPages";
-import { ReportGeneratePage, ReportTemplatesPage, ReportViewerPage } from "./ReportPages";
+import { DetailLedgerPage } from "./DetailLedgerPage";
+import { GeneralLedgerPage } from "./GeneralLedgerPage";
+import { ReportGeneratePage } from "./ReportGeneratePage";
+import { ReportTemplatesPage } from "./ReportTemplatesPage";
+import { ReportViewerPage } from "./ReportViewerPage";
+import { SubjectBalancePage } from "./SubjectBalancePage";
 
 /** The books and financial report pages by route path. */
 export const pages: Record<string, ComponentType> = {

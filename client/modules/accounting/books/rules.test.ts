@@ -1,23 +1,59 @@
 import { describe, expect, it } from "vitest";
 import {
+  amountsOf,
   balanceMap,
   balanceOf,
   balanceRows,
   balanceTotals,
+  byLineNumber,
   choosePeriod,
   chooseSubjects,
   directionKind,
   formatReportAmount,
   monthOptions,
   voucherNoText,
+  type SubjectRecord,
 } from "./rules";
 
-describe("books page rules", () => {
-  it("reads balance directions", () => {
-    expect(["借", "debit", "1"].map(directionKind)).toEqual(["debit", "debit", "debit"]);
-    expect(["2", "credit", "贷"].map(directionKind)).toEqual(["credit", "credit", "credit"]);
-    expect(["", undefined, null].map(directionKind)).toEqual(["none", "none", "none"]);
-    expect(directionKind("平")).toBe("balanced");
+describe("direction chips", () => {
+  it.each([
+    ["借", "debit"],
+    ["debit", "debit"],
+    ["1", "debit"],
+    ["2", "credit"],
+    ["credit", "credit"],
+    ["贷", "credit"],
+    ["平", "balanced"],
+    ["", "none"],
+    [undefined, "none"],
+    [null, "none"],
+  ])("%j is %s", (value, kind) => {
+    expect(directionKind(value)).toBe(kind);
+  });
+});
+
+describe("report amounts", () => {
+  it.each<[unknown, string, string]>([
+    [1234567, "10000", "123.4567"],
+    [1234567, "1000", "1,234.5670"],
+    [1234567, "1", "1,234,567.00"],
+    [-50, "1", "-50.00"],
+    ["1,234.565", "1", "1,234.57"],
+    [0.1 + 0.2, "1", "0.30"],
+    ["123456789012345.67", "10000", "12,345,678,901.2346"],
+    [undefined, "1", "0.00"],
+    [undefined, "1000", "0.00"],
+    ["abc", "10000", "0.00"],
+  ])("%j in unit %s shows %s", (value, unit, text) => {
+    expect(formatReportAmount(value, unit)).toBe(text);
+  });
+
+  it("sorts lines by line number, a missing one counting 0", () => {
+    expect(byLineNumber([{ lineNumber: 3 }, {}, { lineNumber: "2" }]).map((l) => l.lineNumber)).toEqual([
+      undefined,
+      "2",
+      3,
+    ]);
   });
 
   it("offers thirteen months from the current one back", () => {
@@ -26,68 +62,110 @@ describe("books page rules", () => {
     expect(months[0]).toEqual({ value: "202501", label: "2025年01月" });
     expect(months[12].value).toBe("202401");
   });
+});
 
-  it("formats report amounts by unit", () => {
-    expect(formatReportAmount(1234567, "10000")).toBe("123.4567");
-    expect(formatReportAmount(1234567, "1")).toBe("1,234,567.00");
-    expect(formatReportAmount(-50, "1")).toBe("-50.00");
-    for (const unit of ["1", "1000", "10000"]) expect(formatReportAmount(undefined, unit)).toBe("0.00");
+describe("choosing the period and the subjects", () => {
+  const periods = [
+    { periodId: 1, periodCode: "202501" },
+    { periodId: 2, periodCode: "202502" },
+    { periodId: 3, periodCode: "202412" },
+  ];
+  it.each<[string, typeof periods, string | undefined, unknown]>([
+    ["the greatest code without a current one", periods, undefined, 2],
+    ["the chosen one", periods, "3", 3],
+    ["the current one", [...periods, { periodId: 4, periodCode: "202401", isCurrent: 1 } as never], undefined, 4],
+    ["the current one when the chosen one is gone", [...periods, { periodId: 4, isCurrent: 1 } as never], "9", 4],
+    ["none from nothing", [], undefined, undefined],
+  ])("%s", (_name, list, chosen, id) => {
+    expect(choosePeriod(list, chosen)?.periodId).toBe(id);
   });
 
-  it("chooses the period: chosen, else current, else the greatest code", () => {
-    const periods = [
-      { periodId: 1, periodCode: "202501" },
-      { periodId: 2, periodCode: "202502" },
-      { periodId: 3, periodCode: "202412" },
-    ];
-    expect(choosePeriod(periods)?.periodCode).toBe("202502");
-    expect(choosePeriod(periods, "3")?.periodCode).toBe("202412");
-    expect(choosePeriod([...periods, { periodId: 4, periodCode: "202401", isCurrent: 1 }])?.periodId).toBe(4);
-    expect(choosePeriod([])).toBeUndefined();
-  });
-
-  it("builds the subject balance rows and totals", () => {
-    const subjects = chooseSubjects([
-      { subjectId: 1, subjectCode: "1001", subjectName: "现金", direction: 1 },
-      { subjectId: 2, subjectCode: "2202", subjectName: "应付", direction: 2 },
+  it("shows enabled subjects with a code, and a disabled one only when chosen", () => {
+    const subjects = [
+      { subjectId: 1, subjectCode: "1001" },
       { subjectId: 3, subjectCode: "9999", status: 0 },
       { subjectId: 4, subjectCode: "" },
-      { subjectId: 5, subjectCode: "1002" },
-    ]);
-    expect(subjects.map((s) => s.subjectId)).toEqual([1, 2, 5]);
-    const amounts: Record<string, number>[] = [
-      { "1001": 10, "2202": 500 },
-      { "1001": 0.1 },
-      { "2202": 0.2 },
-      { "1001": 10.1, "2202": 500.2 },
+      { subjectId: 5, subjectCode: "1002", status: 1 },
     ];
-    const rows = balanceRows(subjects, "202501", amounts);
-    expect(rows[1]).toMatchObject({ beginDebit: 0, beginCredit: 500, endCredit: 500.2 });
-    expect(rows[2]).toMatchObject({ direction: 1, beginDebit: 0, endDebit: 0 });
-    expect(balanceTotals(rows)).toEqual({
-      beginDebit: 10,
-      beginCredit: 500,
-      debitTotal: 0.1,
-      creditTotal: 0.2,
-      endDebit: 10.1,
-      endCredit: 500.2,
-    });
-    expect(chooseSubjects([{ subjectId: 3, subjectCode: "9999", status: 0 }], "3")).toHaveLength(1);
+    expect(chooseSubjects(subjects).map((s) => s.subjectId)).toEqual([1, 5]);
+    expect(chooseSubjects(subjects, "3").map((s) => s.subjectId)).toEqual([3]);
+  });
+});
+
+describe("balance answers", () => {
+  it.each<[unknown, bigint]>([
+    [12.5, 1250n],
+    ["7", 700n],
+    ["1,234.50", 123450n],
+    ["x", 0n],
+    [{ balance: "3.005" }, 301n],
+    [{ balance: null }, 0n],
+    [null, 0n],
+  ])("a single answer %j is %s cents", (answer, cents) => {
+    expect(balanceOf(answer)).toBe(cents);
   });
 
-  it("reads balance answers", () => {
-    expect(balanceOf(12.5)).toBe(12.5);
-    expect(balanceOf("7")).toBe(7);
-    expect(balanceOf("x")).toBe(0);
-    expect(balanceOf({ balance: "3" })).toBe(3);
+  it("reads the batch map from balances, data or the answer, a missing code as 0", () => {
     expect(balanceMap({ balances: { a: 1 } })).toEqual({ a: 1 });
     expect(balanceMap({ data: { a: 2 } })).toEqual({ a: 2 });
     expect(balanceMap({ a: 3 })).toEqual({ a: 3 });
+    expect(amountsOf(balanceMap({ balances: { "1001": 0.1, "2202": "x" } }), ["1001", "2202", "3001"])).toEqual({
+      "1001": 10n,
+      "2202": 0n,
+      "3001": 0n,
+    });
+  });
+});
+
+describe("the subject balance table", () => {
+  // A balanced book: cash 1001 (with bank 1002 and its child 100201) on the
+  // debit side, payables 2202 on the credit side.
+  const subjects: SubjectRecord[] = [
+    { subjectId: 1, subjectCode: "1001", subjectName: "现金", direction: 1, parentCode: "0" },
+    { subjectId: 2, subjectCode: "1002", subjectName: "银行存款", direction: 1 },
+    { subjectId: 3, subjectCode: "100201", subjectName: "工行", direction: 1, parentCode: "1002" },
+    { subjectId: 4, subjectCode: "2202", subjectName: "应付账款", direction: 2, parentCode: "" },
+    { subjectId: 5, subjectCode: "220201", subjectName: "供应商A", parentCode: "2202", direction: "2" },
+  ];
+  const amounts: Record<string, bigint>[] = [
+    { "1001": 10n, "1002": 490n, "100201": 490n, "2202": 500n, "220201": 500n },
+    { "1001": 10n, "1002": 20n, "100201": 20n },
+    { "2202": 30n, "220201": 30n },
+    { "1001": 20n, "1002": 510n, "100201": 510n, "2202": 530n, "220201": 530n },
+  ];
+
+  it("splits balances by direction: a credit subject's opening stands under credit, a subject without one counts debit", () => {
+    const rows = balanceRows(subjects, "202501", amounts);
+    expect(rows[3]).toMatchObject({ beginDebit: 0n, beginCredit: 500n, endCredit: 530n, parentCode: "" });
+    expect(rows[1]).toMatchObject({ direction: 1, beginDebit: 490n, parentCode: "" });
+    expect(rows[4]).toMatchObject({ direction: 2, beginCredit: 500n, parentCode: "2202" });
   });
 
-  it("writes voucher numbers", () => {
-    expect(voucherNoText("记", 12)).toBe("记-12");
-    expect(voucherNoText("", 12)).toBe("12");
-    expect(voucherNoText("记", undefined)).toBe("记-—");
+  it("adds the top of each branch only, so a balanced book's debits equal its credits", () => {
+    const totals = balanceTotals(balanceRows(subjects, "202501", amounts));
+    expect(totals).toEqual({
+      beginDebit: 500n,
+      beginCredit: 500n,
+      debitTotal: 30n,
+      creditTotal: 30n,
+      endDebit: 530n,
+      endCredit: 530n,
+    });
+  });
+
+  it("a child shown without its parent (the subject filter) is a top of its own", () => {
+    const totals = balanceTotals(balanceRows([subjects[2]], "202501", amounts));
+    expect(totals.beginDebit).toBe(490n);
+  });
+});
+
+describe("voucher number cell", () => {
+  it.each([
+    ["记", 12, "记-12"],
+    ["", 12, "12"],
+    [undefined, 7, "7"],
+    ["记", undefined, "记-—"],
+  ])("type %j and number %j show %s", (type, no, text) => {
+    expect(voucherNoText(type, no)).toBe(text);
   });
 });

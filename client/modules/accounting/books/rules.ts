@@ -1,5 +1,6 @@
 /** Pure rules of the books and report pages: direction chips, month options, report amounts, the subject balance table. */
 import { parseAmount } from "../../../core/api";
+import { formatDecimal, parseMoney, readDecimal, sumMoney, type Cents } from "../../../core/money/money";
 
 export type DirectionKind = "debit" | "credit" | "balanced" | "none";
 
@@ -35,14 +36,22 @@ export function monthOptions(today: Date = new Date()): MonthOption[] {
   return out;
 }
 
-/** A report amount in a unit: 2 decimals in yuan, 4 in thousands and ten-thousands; missing gives 0.00. */
+/** Decimal places a unit moves the amount by: yuan, thousands, ten-thousands. */
+const UNIT_SHIFT: Record<string, number> = { "1": 0, "1000": 3, "10000": 4 };
+
+/**
+ * A report amount in a unit, exactly: 2 decimals in yuan, 4 in thousands and
+ * ten-thousands, "," grouping, a leading "-" for negatives; missing or
+ * unreadable gives 0.00. Any other numeric unit divides (rare; 2 decimals).
+ */
 export function formatReportAmount(value: unknown, unit: string): string {
-  const n = parseAmount(value);
-  if (n === undefined || Number.isNaN(n)) return "0.00";
+  const dec = readDecimal(value);
+  if (dec === undefined) return "0.00";
+  const shift = UNIT_SHIFT[unit];
+  if (shift !== undefined) return formatDecimal({ units: dec.units, scale: dec.scale + shift }, shift === 0 ? 2 : 4);
   const divisor = Number(unit);
-  const d = Number.isFinite(divisor) && divisor !== 0 ? divisor : 1;
-  const decimals = unit === "1000" || unit === "10000" ? 4 : 2;
-  return (n / d).toLocaleString("en-US", { minimumFractionDigits: decimals, maximumFractionDigits: decimals });
+  const n = Number(dec.units) / 10 ** dec.scale / (Number.isFinite(divisor) && divisor !== 0 ? divisor : 1);
+  return formatDecimal(readDecimal(n) ?? { units: 0n, scale: 0 }, 2);
 }
 
 /** Lines and items in line order; a missing line number counts 0. */
@@ -51,19 +60,7 @@ export function byLineNumber<T extends { lineNumber?: unknown }>(rows: T[]): T[]
   return [...rows].sort((a, b) => num(a) - num(b));
 }
 
-/** A list answer: the array itself, else the first array among rows, data, list, items. */
-export function listOf(answer: unknown): Record<string, unknown>[] {
-  if (Array.isArray(answer)) return answer as Record<string, unknown>[];
-  if (answer && typeof answer === "object") {
-    for (const key of ["rows", "data", "list", "items"]) {
-      const v = (answer as Record<string, unknown>)[key];
-      if (Array.isArray(v)) return v as Record<string, unknown>[];
-    }
-  }
-  return [];
-}
-
-export interface PeriodRecord {
+export interface PeriodRecord extends Record<string, unknown> {
   periodId?: unknown;
   periodCode?: unknown;
   isCurrent?: unknown;
@@ -83,10 +80,11 @@ export function choosePeriod<P extends PeriodRecord>(periods: P[], periodId?: st
   return best;
 }
 
-export interface SubjectRecord {
+export interface SubjectRecord extends Record<string, unknown> {
   subjectId?: unknown;
   subjectCode?: unknown;
   subjectName?: unknown;
+  parentCode?: unknown;
   direction?: unknown;
   status?: unknown;
 }
@@ -100,14 +98,12 @@ export function chooseSubjects(subjects: SubjectRecord[], subjectId?: string): S
   return picked.filter((s) => s.subjectCode !== undefined && s.subjectCode !== null && String(s.subjectCode) !== "");
 }
 
-/** A single-balance answer: a number, a numeric text, or an object with balance. */
-export function balanceOf(answer: unknown): number {
-  if (typeof answer === "number") return Number.isFinite(answer) ? answer : 0;
-  if (typeof answer === "string") return parseAmount(answer) ?? 0;
+/** A single-balance answer in cents: a number, a numeric text, or an object with balance; anything else 0. */
+export function balanceOf(answer: unknown): Cents {
   if (answer && typeof answer === "object" && "balance" in answer) {
-    return parseAmount((answer as { balance: unknown }).balance) ?? 0;
+    return parseMoney((answer as { balance: unknown }).balance) ?? 0n;
   }
-  return 0;
+  return parseMoney(answer) ?? 0n;
 }
 
 /** A batch answer's map: balances, else data when it is an object, else the answer itself. */
@@ -121,47 +117,56 @@ export function balanceMap(answer: unknown): Record<string, unknown> {
   return {};
 }
 
+/** Each code's amount in the map, in cents (0 when missing or not numeric). */
+export function amountsOf(map: Record<string, unknown>, codes: readonly string[]): Record<string, Cents> {
+  const out: Record<string, Cents> = {};
+  for (const code of codes) out[code] = parseMoney(map[code]) ?? 0n;
+  return out;
+}
+
 export interface BalanceRow {
   id: string;
   subjectId: string;
   subjectCode: string;
   subjectName: string;
+  /** The parent's code ("" at the top), for the totals. */
+  parentCode: string;
   period: string;
   direction: number;
-  beginDebit: number;
-  beginCredit: number;
-  debitTotal: number;
-  creditTotal: number;
-  endDebit: number;
-  endCredit: number;
+  beginDebit: Cents;
+  beginCredit: Cents;
+  debitTotal: Cents;
+  creditTotal: Cents;
+  endDebit: Cents;
+  endCredit: Cents;
 }
 
 export const AMOUNT_TYPES = ["BEGIN_BALANCE", "DEBIT_TOTAL", "CREDIT_TOTAL", "END_BALANCE"] as const;
 
+const text = (v: unknown) => (v === undefined || v === null ? "" : String(v));
+
 /** One row per subject; balances split by direction (1 debit, anything else credit; missing counts debit). */
-export function balanceRows(
-  subjects: SubjectRecord[],
-  period: string,
-  amounts: Record<string, number>[],
-): BalanceRow[] {
+export function balanceRows(subjects: SubjectRecord[], period: string, amounts: Record<string, Cents>[]): BalanceRow[] {
   return subjects.map((s) => {
     const code = String(s.subjectCode);
     const direction = parseAmount(s.direction) ?? 1;
-    const [begin, debit, credit, end] = amounts.map((m) => m[code] ?? 0);
+    const [begin, debit, credit, end] = amounts.map((m) => m[code] ?? 0n);
     const isDebit = direction === 1;
+    const parent = text(s.parentCode).trim();
     return {
       id: String(s.subjectId),
       subjectId: String(s.subjectId),
       subjectCode: code,
-      subjectName: s.subjectName === undefined || s.subjectName === null ? "" : String(s.subjectName),
+      subjectName: text(s.subjectName),
+      parentCode: parent === "0" ? "" : parent,
       period,
       direction,
-      beginDebit: isDebit ? begin : 0,
-      beginCredit: isDebit ? 0 : begin,
+      beginDebit: isDebit ? begin : 0n,
+      beginCredit: isDebit ? 0n : begin,
       debitTotal: debit,
       creditTotal: credit,
-      endDebit: isDebit ? end : 0,
-      endCredit: isDebit ? 0 : end,
+      endDebit: isDebit ? end : 0n,
+      endCredit: isDebit ? 0n : end,
     };
   });
 }
@@ -171,11 +176,18 @@ export type BalanceTotals = Pick<
   "beginDebit" | "beginCredit" | "debitTotal" | "creditTotal" | "endDebit" | "endCredit"
 >;
 
-/** The totals bar: each displayed column summed in fen, so that the sums are exact. */
+/**
+ * The totals bar: each displayed column summed exactly over the top of each
+ * branch shown (a row whose parent is not shown), as the export's totals row
+ * does; a parent's balance already holds its children's, so adding both would
+ * count them twice.
+ */
 export function balanceTotals(rows: BalanceRow[]): BalanceTotals {
+  const shown = new Set(rows.map((r) => r.subjectCode));
+  const tops = rows.filter((r) => r.parentCode === "" || r.parentCode === r.subjectCode || !shown.has(r.parentCode));
   const keys = ["beginDebit", "beginCredit", "debitTotal", "creditTotal", "endDebit", "endCredit"] as const;
   const out = {} as BalanceTotals;
-  for (const k of keys) out[k] = rows.reduce((sum, r) => sum + Math.round(r[k] * 100), 0) / 100;
+  for (const k of keys) out[k] = sumMoney(tops.map((r) => r[k]));
   return out;
 }
 
@@ -184,15 +196,4 @@ export function voucherNoText(type: unknown, no: unknown): string {
   const t = type === undefined || type === null ? "" : String(type);
   const n = no === undefined || no === null || String(no) === "" ? "—" : String(no);
   return t ? `${t}-${n}` : n;
-}
-
-/** Drops empty values (undefined, null, blank text) from a request body. */
-export function omitEmpty(body: Record<string, unknown>): Record<string, unknown> {
-  const out: Record<string, unknown> = {};
-  for (const [k, v] of Object.entries(body)) {
-    if (v === undefined || v === null) continue;
-    if (typeof v === "string" && v.trim() === "") continue;
-    out[k] = v;
-  }
-  return out;
 }

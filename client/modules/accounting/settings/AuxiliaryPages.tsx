@@ -1,17 +1,18 @@
 /** "/accounting/auxiliary/types" and "/accounting/auxiliary/items": auxiliary accounting categories and their items. */
 import { Button, Chip, Input, Radio, RadioGroup } from "@heroui/react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatDate } from "../../../core/api";
+import { detailFrom, errorMessage, formatDate, listFrom, pageFrom } from "../../../core/api";
+import { useBusy, usePagedRows } from "../../../core/hooks/usePagedList";
 import { Picker } from "../../../core/pickers/Picker";
 import { showToast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
+import { FormDialog } from "../../../core/ui/FormDialog";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { FormDialog } from "../FormDialog";
 import { auxiliaryApi } from "./api";
 import { FilterText, RequiredText, SearchReset, StatusFilter } from "./fields";
-import { dateInput, detailOf, itemStatusKey, listFrom, pageOf, pagedFrom, str, type Rec } from "./rules";
-import { useBusy, useRecordActions } from "./useRecordActions";
+import { dateInput, itemStatusKey, pageOf, str, type Rec } from "./rules";
+import { useRecordActions } from "./useRecordActions";
 
 const PAGE_SIZE = 10;
 const RELOAD_PAUSE_MS = 300;
@@ -44,28 +45,24 @@ interface TypeForm {
 export function AuxiliaryTypesPage() {
   const { t } = useTranslation("settings");
   const [filters, setFilters] = useState({ typeName: "", typeCode: "" });
-  const [types, setTypes] = useState<Rec[]>([]);
+  const { rows: types, loading, fetch } = usePagedRows<Rec>();
   const [page, setPage] = useState(1);
-  const [loading, setLoading] = useState(false);
   const [exporting, runExport] = useBusy();
   const [form, setForm] = useState<TypeForm | undefined>();
-  const seq = useRef(0);
 
-  const load = useCallback(async () => {
-    const mine = ++seq.current;
-    setLoading(true);
+  // The whole list in one answer, paged here.
+  const load = useCallback(() => {
     setPage(1);
-    try {
-      const answer = await auxiliaryApi.types({ typeName: filters.typeName.trim(), typeCode: filters.typeCode.trim() });
-      if (mine === seq.current) setTypes(listFrom(answer, ["rows", "data"]));
-    } catch (err) {
-      if (mine !== seq.current) return;
-      setTypes([]);
-      showToast({ title: t("auxiliaryTypes.toast.loadFailed"), description: errorMessage(err), color: "danger" });
-    } finally {
-      if (mine === seq.current) setLoading(false);
-    }
-  }, [filters, t]);
+    const list = auxiliaryApi
+      .types({ typeName: filters.typeName.trim(), typeCode: filters.typeCode.trim() })
+      .then((answer) => {
+        const rows = listFrom(answer, ["rows", "data"]);
+        return { rows, total: rows.length };
+      });
+    return fetch(list, (err) =>
+      showToast({ title: t("auxiliaryTypes.toast.loadFailed"), description: errorMessage(err), color: "danger" }),
+    );
+  }, [fetch, filters, t]);
 
   useEffect(() => {
     const timer = window.setTimeout(() => void load(), RELOAD_PAUSE_MS);
@@ -82,7 +79,7 @@ export function AuxiliaryTypesPage() {
 
   const openEdit = (r: Rec) =>
     openDetail(async () => {
-      const d = detailOf(await auxiliaryApi.type(r.typeId));
+      const d = detailFrom(await auxiliaryApi.type(r.typeId));
       setForm({ typeId: d.typeId ?? r.typeId, typeName: str(d.typeName), typeCode: str(d.typeCode) });
     });
 
@@ -213,13 +210,10 @@ export function AuxiliaryItemsPage() {
   const [typeId, setTypeId] = useState<string | undefined>();
   const [filters, setFilters] = useState(EMPTY_ITEM_FILTERS);
   const [page, setPage] = useState(1);
-  const [items, setItems] = useState<Rec[]>([]);
-  const [total, setTotal] = useState(0);
-  const [loading, setLoading] = useState(false);
+  const { rows: items, total, loading, fetch } = usePagedRows<Rec>();
   const [exporting, runExport] = useBusy();
   const [form, setForm] = useState<ItemForm | undefined>();
   const [reloads, setReloads] = useState(0);
-  const seq = useRef(0);
 
   const filterBody = useCallback(
     () => ({
@@ -232,34 +226,21 @@ export function AuxiliaryItemsPage() {
   );
 
   useEffect(() => {
-    const mine = ++seq.current;
     if (!typeId) {
-      setItems([]);
-      setTotal(0);
-      setLoading(false);
+      // Also drops an answer still under way for the type before.
+      void fetch(Promise.resolve({ rows: [], total: 0 }));
       return;
     }
     const timer = window.setTimeout(() => {
-      setLoading(true);
-      auxiliaryApi.items({ ...filterBody(), pageNum: page, pageSize: PAGE_SIZE }).then(
-        (answer) => {
-          if (mine !== seq.current) return;
-          const { rows, total: count } = pagedFrom(answer);
-          setItems(rows);
-          setTotal(count);
-          setLoading(false);
-        },
-        (err: unknown) => {
-          if (mine !== seq.current) return;
-          setItems([]);
-          setTotal(0);
-          setLoading(false);
-          showToast({ title: t("auxiliaryItems.toast.loadFailed"), description: errorMessage(err), color: "danger" });
-        },
+      const request = auxiliaryApi
+        .items({ ...filterBody(), pageNum: page, pageSize: PAGE_SIZE })
+        .then((answer) => pageFrom<Rec>(answer, ["rows", "data"]));
+      void fetch(request, (err) =>
+        showToast({ title: t("auxiliaryItems.toast.loadFailed"), description: errorMessage(err), color: "danger" }),
       );
     }, RELOAD_PAUSE_MS);
     return () => window.clearTimeout(timer);
-  }, [typeId, page, filterBody, reloads, t]);
+  }, [typeId, page, filterBody, reloads, fetch, t]);
 
   const reload = () => setReloads((n) => n + 1);
   const setFilter = (patch: Partial<typeof EMPTY_ITEM_FILTERS>) => {
@@ -270,7 +251,7 @@ export function AuxiliaryItemsPage() {
 
   const openEdit = (r: Rec) =>
     openDetail(async () => {
-      const d = detailOf(await auxiliaryApi.item(r.itemId));
+      const d = detailFrom(await auxiliaryApi.item(r.itemId));
       setForm({
         itemId: d.itemId ?? r.itemId,
         typeId: str(d.typeId ?? r.typeId) || typeId,

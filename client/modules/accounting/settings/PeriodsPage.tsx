@@ -2,24 +2,15 @@
 import { Button, Card, CardBody, Chip, Input, Spinner } from "@heroui/react";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage, formatDate } from "../../../core/api";
+import { detailFrom, errorMessage, formatDate, listFrom } from "../../../core/api";
+import { useBusy } from "../../../core/hooks/usePagedList";
 import { showToast } from "../../../core/toast/toast";
+import { FormDialog } from "../../../core/ui/FormDialog";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { FormDialog } from "../FormDialog";
 import { periodsApi } from "./api";
 import { RequiredText } from "./fields";
-import {
-  dateInput,
-  detailOf,
-  listFrom,
-  periodProblem,
-  periodStatusView,
-  str,
-  validYear,
-  type PeriodForm,
-  type Rec,
-} from "./rules";
-import { useBusy, useRecordActions } from "./useRecordActions";
+import { dateInput, periodProblem, periodStatusView, str, validYear, type PeriodForm, type Rec } from "./rules";
+import { useRecordActions } from "./useRecordActions";
 
 const EMPTY_FORM: PeriodForm = { periodCode: "", periodName: "", startDate: "", endDate: "" };
 
@@ -54,7 +45,7 @@ export function PeriodsPage() {
 
   const openEdit = (p: Rec) =>
     openDetail(async () => {
-      const d = detailOf(await periodsApi.detail(p.periodId));
+      const d = detailFrom(await periodsApi.detail(p.periodId));
       setForm({
         periodId: d.periodId ?? p.periodId,
         periodCode: str(d.periodCode),

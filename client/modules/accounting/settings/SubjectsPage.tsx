@@ -2,19 +2,18 @@
 import { Button, Chip, Input, Radio, RadioGroup, Select, SelectItem, Tab, Tabs, Tooltip } from "@heroui/react";
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { errorMessage } from "../../../core/api";
+import { detailFrom, errorMessage, listFrom } from "../../../core/api";
+import { useBusy } from "../../../core/hooks/usePagedList";
 import { showToast } from "../../../core/toast/toast";
+import { firstKey } from "../../../core/ui/FilterBar";
+import { FormDialog } from "../../../core/ui/FormDialog";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { FormDialog } from "../FormDialog";
 import { subjectsApi } from "./api";
 import { FilterText, SearchReset, StatusFilter } from "./fields";
 import {
   buildSubjectTree,
-  detailOf,
   dropVerdict,
   findNode,
-  firstKey,
-  listFrom,
   movedRecord,
   newSubjectForm,
   parentCodes,
@@ -27,7 +26,7 @@ import {
   type SubjectForm,
   type SubjectNode,
 } from "./rules";
-import { useBusy, useRecordActions } from "./useRecordActions";
+import { useRecordActions } from "./useRecordActions";
 
 const TYPES = [1, 2, 3, 4, 5];
 const LEVELS = [1, 2, 3, 4, 5];
@@ -128,7 +127,7 @@ export function SubjectsPage() {
   const { saving, fail, openDetail, save: write, remove: erase } = useRecordActions("subjects", () => void load());
 
   const openEdit = (s: Subject) =>
-    openDetail(async () => setForm(subjectFormOf(detailOf(await subjectsApi.detail(s.subjectId)))));
+    openDetail(async () => setForm(subjectFormOf(detailFrom(await subjectsApi.detail(s.subjectId)))));
 
   const save = async () => {
     if (!form) return;

@@ -1,11 +1,20 @@
 /** The calls of the chart of subjects, accounting periods and auxiliary accounting pages. */
-import { deleteJson, exportFileName, getJson, postForDownload, postJson, putJson } from "../../../core/api";
-import { omitEmpty, type Rec } from "./rules";
+import {
+  deleteJson,
+  exportFileName,
+  getJson,
+  omitEmpty,
+  postForDownload,
+  postJson,
+  putJson,
+  queryOf,
+} from "../../../core/api";
+import type { Rec } from "./rules";
 
 const id = (v: unknown) => encodeURIComponent(String(v));
 
 export const subjectsApi = {
-  list: (query: Rec) => getJson("finance/accounting/subjects/list", omitEmpty(query) as Record<string, string>),
+  list: (query: Rec) => getJson("finance/accounting/subjects/list", queryOf(query)),
   detail: (subjectId: unknown) => getJson(`finance/accounting/subjects/${id(subjectId)}`),
   create: (body: Rec) => postJson("finance/accounting/subjects", body),
   update: (body: Rec) => putJson("finance/accounting/subjects", body),
@@ -30,7 +39,7 @@ export const auxiliaryApi = {
     getJson("finance/accounting/auxiliary-types/list", {
       pageNum: 1,
       pageSize: 1000,
-      ...(omitEmpty(filters) as Record<string, string>),
+      ...queryOf(filters),
     }),
   type: (typeId: unknown) => getJson(`finance/accounting/auxiliary-types/${id(typeId)}`),
   createType: (body: Rec) => postJson("finance/accounting/auxiliary-types", body),
@@ -39,8 +48,7 @@ export const auxiliaryApi = {
   exportTypes: (filters: Rec) =>
     postForDownload("finance/accounting/auxiliary-types/export", omitEmpty(filters), exportFileName("辅助核算类别")),
 
-  items: (query: Rec) =>
-    getJson("finance/accounting/auxiliary-items/list", omitEmpty(query) as Record<string, string | number>),
+  items: (query: Rec) => getJson("finance/accounting/auxiliary-items/list", queryOf(query)),
   item: (itemId: unknown) => getJson(`finance/accounting/auxiliary-items/${id(itemId)}`),
   createItem: (body: Rec) => postJson("finance/accounting/auxiliary-items", body),
   updateItem: (body: Rec) => putJson("finance/accounting/auxiliary-items", body),

@@ -5,7 +5,7 @@
  */
 import { Button, Input, Select, SelectItem } from "@heroui/react";
 import { useTranslation } from "react-i18next";
-import { firstKey } from "./rules";
+import { firstKey } from "../../../core/ui/FilterBar";
 
 type Ns = "subjects" | "auxiliaryTypes" | "auxiliaryItems" | "periods";
 

@@ -1,12 +1,10 @@
 import { describe, expect, it } from "vitest";
 import {
   buildSubjectTree,
-  detailOf,
   dropVerdict,
   movedRecord,
   newSubjectForm,
   pageOf,
-  pagedFrom,
   parentCodes,
   periodProblem,
   periodStatusView,
@@ -64,10 +62,15 @@ describe("subject tree", () => {
     expect(dropVerdict(buildSubjectTree(list), dragged, target)).toBe(verdict);
   });
 
-  it("a move sends the target's code and one level deeper, at most 5", () => {
-    expect(movedRecord(s("100201", "1002"), s("1001"))).toMatchObject({ parentCode: "1001", subjectLevel: 2 });
-    expect(movedRecord(s("100201", "1002"), s("1001", "0", { subjectLevel: 5 })).subjectLevel).toBe(5);
-    expect(movedRecord(s("100201", "1002"), s("1001", "0", { subjectLevel: undefined })).subjectLevel).toBe(2);
+  it.each<[string, Partial<Subject>, number]>([
+    ["one level deeper", {}, 2],
+    ["at most 5", { subjectLevel: 5 }, 5],
+    ["a target without a level counts 1", { subjectLevel: undefined }, 2],
+  ])("a move sends the target's code and a level %s", (_name, target, level) => {
+    expect(movedRecord(s("100201", "1002"), s("1001", "0", target))).toMatchObject({
+      parentCode: "1001",
+      subjectLevel: level,
+    });
   });
 });
 
@@ -78,13 +81,15 @@ describe("subject dialog", () => {
     expect(newSubjectForm(1, s("1002", "0", { subjectLevel: 5 })).subjectLevel).toBe(5);
   });
 
-  it("checks name, level, type, direction in that order", () => {
-    const f = { ...newSubjectForm(1), direction: undefined };
-    expect(subjectProblem({ ...f, subjectName: "  " })).toBe("nameRequired");
-    expect(subjectProblem({ ...f, subjectName: "a", subjectLevel: undefined })).toBe("levelRequired");
-    expect(subjectProblem({ ...f, subjectName: "a", subjectType: undefined })).toBe("typeRequired");
-    expect(subjectProblem({ ...f, subjectName: "a" })).toBe("directionRequired");
-    expect(subjectProblem({ ...f, subjectName: "a", direction: 2 })).toBeUndefined();
+  const named = { ...newSubjectForm(1), subjectName: "a", direction: 1 };
+  it.each<[string, Partial<typeof named>, string | undefined]>([
+    ["a blank name", { subjectName: "  ", subjectLevel: undefined }, "nameRequired"],
+    ["no level", { subjectLevel: undefined, subjectType: undefined }, "levelRequired"],
+    ["no type", { subjectType: undefined, direction: undefined }, "typeRequired"],
+    ["no direction", { direction: undefined }, "directionRequired"],
+    ["all there", {}, undefined],
+  ])("checks name, level, type, direction in that order: %s", (_name, change, problem) => {
+    expect(subjectProblem({ ...named, ...change })).toBe(problem);
   });
 
   it("sends a trimmed name, leaves an empty code and a missing id out", () => {
@@ -127,22 +132,15 @@ describe("periods and lists", () => {
     expect(validYear(text)).toBe(year);
   });
 
-  it("checks code, name, start, end in that order", () => {
-    const f = { periodCode: "202401", periodName: "一月", startDate: "2024-01-01", endDate: "2024-01-31" };
-    expect(periodProblem({ ...f, periodCode: " " })).toBe("codeRequired");
-    expect(periodProblem({ ...f, periodName: "" })).toBe("nameRequired");
-    expect(periodProblem({ ...f, startDate: "" })).toBe("startRequired");
-    expect(periodProblem({ ...f, endDate: "" })).toBe("endRequired");
-    expect(periodProblem(f)).toBeUndefined();
-  });
-
-  it("reads paged answers as arrays or rows/data with total", () => {
-    expect(pagedFrom([{}, {}, {}, {}])).toEqual({ rows: [{}, {}, {}, {}], total: 4 });
-    expect(pagedFrom({ rows: [{}], total: 31 }).total).toBe(31);
-    expect(pagedFrom({ data: [{}, {}] }).total).toBe(2);
-    expect(pagedFrom(undefined)).toEqual({ rows: [], total: 0 });
-    expect(detailOf({ data: { a: 1 } })).toEqual({ a: 1 });
-    expect(detailOf({ a: 1 })).toEqual({ a: 1 });
+  const period = { periodCode: "202401", periodName: "一月", startDate: "2024-01-01", endDate: "2024-01-31" };
+  it.each<[string, Partial<typeof period>, string | undefined]>([
+    ["a blank code", { periodCode: " ", periodName: "" }, "codeRequired"],
+    ["no name", { periodName: "", startDate: "" }, "nameRequired"],
+    ["no start", { startDate: "", endDate: "" }, "startRequired"],
+    ["no end", { endDate: "" }, "endRequired"],
+    ["all there", {}, undefined],
+  ])("checks code, name, start, end in that order: %s", (_name, change, problem) => {
+    expect(periodProblem({ ...period, ...change })).toBe(problem);
   });
 
   it("pages a loaded list by 10: 23 rows give 10, 10 and 3", () => {

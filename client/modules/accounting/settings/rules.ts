@@ -4,47 +4,6 @@ export type Rec = Record<string, unknown>;
 
 export const str = (v: unknown): string => (v === undefined || v === null ? "" : String(v));
 
-/** The answer when it is an array, else the first array among the named fields, else empty. */
-export function listFrom(answer: unknown, fields: string[]): Rec[] {
-  if (Array.isArray(answer)) return answer as Rec[];
-  if (answer && typeof answer === "object") {
-    for (const f of fields) {
-      const v = (answer as Rec)[f];
-      if (Array.isArray(v)) return v as Rec[];
-    }
-  }
-  return [];
-}
-
-/** A detail answer: its `data` object when present, else the answer itself. */
-export function detailOf(answer: unknown): Rec {
-  if (answer && typeof answer === "object") {
-    const data = (answer as Rec).data;
-    if (data && typeof data === "object" && !Array.isArray(data)) return data as Rec;
-    return answer as Rec;
-  }
-  return {};
-}
-
-/** A paged answer: a bare array (total = its length), or rows / data with total (the length when missing). */
-export function pagedFrom(answer: unknown): { rows: Rec[]; total: number } {
-  const rows = listFrom(answer, ["rows", "data"]);
-  if (Array.isArray(answer)) return { rows, total: rows.length };
-  const total = Number((answer as Rec | undefined)?.total);
-  return { rows, total: Number.isFinite(total) && (answer as Rec).total !== null ? total : rows.length };
-}
-
-/** Drops the fields that are undefined, null or a blank text. */
-export function omitEmpty(body: Rec): Rec {
-  const out: Rec = {};
-  for (const [k, v] of Object.entries(body)) {
-    if (v === undefined || v === null) continue;
-    if (typeof v === "string" && v.trim() === "") continue;
-    out[k] = v;
-  }
-  return out;
-}
-
 // ---- Chart of subjects ------------------------------------------------------
 
 export interface Subject extends Rec {
@@ -323,9 +282,3 @@ export function itemStatusKey(status: unknown): "1" | "0" | undefined {
   const s = str(status).trim();
   return s === "1" || s === "0" ? s : undefined;
 }
-
-/** The one key of a single-selection Select's selection, "" when none. */
-export const firstKey = (keys: unknown): string => {
-  const v = Array.from(keys as Set<string>)[0];
-  return v === undefined ? "" : String(v);
-};

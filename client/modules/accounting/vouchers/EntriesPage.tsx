@@ -1,16 +1,17 @@
 /** "/accounting/entries": all entry lines, paged and filtered, with a dialog for one line, deletion and export. */
-import { Button, Input, Modal, ModalBody, ModalContent, ModalHeader } from "@heroui/react";
+import { Button, Input } from "@heroui/react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
+import { confirmAndRun, runAction } from "../../../core/actions/actions";
 import { formatDate, formatMoney } from "../../../core/api";
+import { useBusy, usePagedList } from "../../../core/hooks/usePagedList";
+import { centsNumber, toCents } from "../../../core/money/money";
 import { Picker } from "../../../core/pickers/Picker";
 import { toast } from "../../../core/toast/toast";
 import { DataTable } from "../../../core/ui/DataTable";
+import { FormDialog } from "../../../core/ui/FormDialog";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { DialogFooter } from "../FormDialog";
-import { usePagedQuery } from "../usePagedQuery";
-import { confirmAndRun, messageOr } from "../failure";
-import { entriesApi, listPage, vouchersApi } from "./api";
+import { entriesApi, vouchersApi } from "./api";
 import type { Rec } from "./rules";
 
 interface Filter {
@@ -59,44 +60,39 @@ const EMPTY_FORM: Form = {
   createdTime: "",
 };
 const text = (v: unknown) => (v === undefined || v === null ? "" : String(v));
-const num = (s: string) => (s.trim() === "" || !Number.isFinite(Number(s)) ? 0 : Number(s));
-const entriesPage = async (f: Filter) =>
-  listPage(await entriesApi.list({ ...f }), (list) =>
-    list.map((r): Rec & { id: string } => ({ ...r, id: text(r.entryId) })),
-  );
+/** A typed amount as sent: exact, empty or unreadable as 0. */
+const amount = (s: string) => centsNumber(toCents(s));
+const entriesPage = (f: Filter) => entriesApi.list({ ...f });
 
 export function EntriesPage() {
   const { t } = useTranslation("vouchers");
-  const { filter, setFilter, rows, total, loading, search, reset, goto, reload } = usePagedQuery({
+  const { filter, setFilter, rows, total, loading, search, reset, goto, reload } = usePagedList({
     start: DEFAULT_FILTER,
     fetchPage: entriesPage,
-    describe: messageOr,
     failText: t("entries.loadFailed"),
-    loadingAtStart: true,
   });
   const [form, setForm] = useState<Form | undefined>();
-  const [saving, setSaving] = useState(false);
+  const [saving, runSave] = useBusy();
 
-  const edit = async (entryId: unknown) => {
-    try {
-      const res = (await entriesApi.detail(entryId)) as Rec | undefined;
-      const e = ((res?.data ?? res ?? {}) as Rec) || {};
-      setForm({
-        entryId: e.entryId,
-        voucherId: text(e.voucherId),
-        entryNo: text(e.entryNo),
-        subjectId: e.subjectId === null || e.subjectId === undefined ? undefined : text(e.subjectId),
-        debitAmount: text(e.debitAmount),
-        creditAmount: text(e.creditAmount),
-        summary: text(e.summary),
-        auxiliaryType: e.auxiliaryType === null || e.auxiliaryType === undefined ? undefined : text(e.auxiliaryType),
-        auxiliaryId: e.auxiliaryId === null || e.auxiliaryId === undefined ? undefined : text(e.auxiliaryId),
-        createdTime: text(e.createdTime).slice(0, 10),
-      });
-    } catch {
-      toast.error(t("entries.loadDetailFailed"));
-    }
-  };
+  const edit = (entryId: unknown) =>
+    runAction(
+      async () => {
+        const e = await entriesApi.detail(entryId);
+        setForm({
+          entryId: e.entryId,
+          voucherId: text(e.voucherId),
+          entryNo: text(e.entryNo),
+          subjectId: e.subjectId === null || e.subjectId === undefined ? undefined : text(e.subjectId),
+          debitAmount: text(e.debitAmount),
+          creditAmount: text(e.creditAmount),
+          summary: text(e.summary),
+          auxiliaryType: e.auxiliaryType === null || e.auxiliaryType === undefined ? undefined : text(e.auxiliaryType),
+          auxiliaryId: e.auxiliaryId === null || e.auxiliaryId === undefined ? undefined : text(e.auxiliaryId),
+          createdTime: text(e.createdTime).slice(0, 10),
+        });
+      },
+      { failure: t("entries.loadDetailFailed") },
+    );
 
   const save = async () => {
     if (!form) return;
@@ -106,45 +102,43 @@ export function EntriesPage() {
       voucherId: form.voucherId,
       entryNo: Number(form.entryNo),
       subjectId: form.subjectId,
-      debitAmount: num(form.debitAmount),
-      creditAmount: num(form.creditAmount),
+      debitAmount: amount(form.debitAmount),
+      creditAmount: amount(form.creditAmount),
       summary: form.summary,
       auxiliaryType: form.auxiliaryType,
       auxiliaryId: form.auxiliaryId,
     };
     if (form.createdTime) body.createdTime = form.createdTime;
     if (form.entryId !== undefined) body.entryId = form.entryId;
-    setSaving(true);
-    try {
-      await (form.entryId !== undefined ? entriesApi.update(body) : entriesApi.create(body));
-      toast.success(t(form.entryId !== undefined ? "common.updateSuccess" : "common.createSuccess"));
-      setForm(undefined);
-      reload();
-    } catch (err) {
-      toast.error(messageOr(err, t("common.saveFailed")));
-    } finally {
-      setSaving(false);
-    }
+    const editing = form.entryId !== undefined;
+    await runSave(() =>
+      runAction(() => (editing ? entriesApi.update(body) : entriesApi.create(body)), {
+        success: t(editing ? "common.updateSuccess" : "common.createSuccess"),
+        failure: t("common.saveFailed"),
+        then: () => {
+          setForm(undefined);
+          return reload();
+        },
+      }),
+    );
   };
 
   const remove = (entryId: unknown) =>
-    confirmAndRun(
-      t("entries.deleteConfirm", { id: text(entryId) }),
-      () => entriesApi.remove(entryId),
-      { success: t("common.deleteSuccess"), failed: t("common.deleteFailed") },
-      reload,
-    );
+    confirmAndRun(t("entries.deleteConfirm", { id: text(entryId) }), () => entriesApi.remove(entryId), {
+      success: t("common.deleteSuccess"),
+      failure: t("common.deleteFailed"),
+      then: reload,
+    });
 
-  const doExport = async () => {
-    try {
-      await vouchersApi.exportEntries(
-        { voucherId: filter.voucherId, entryNo: filter.entryNo, summary: filter.summary },
-        "entries",
-      );
-    } catch (err) {
-      toast.error(messageOr(err, t("common.exportFailed")));
-    }
-  };
+  const doExport = () =>
+    runAction(
+      () =>
+        vouchersApi.exportEntries(
+          { voucherId: filter.voucherId, entryNo: filter.entryNo, summary: filter.summary },
+          "entries",
+        ),
+      { failure: t("common.exportFailed") },
+    );
 
   const field = (key: keyof Filter, label: string, placeholder?: string, type = "text") => (
     <Input
@@ -169,10 +163,10 @@ export function EntriesPage() {
         {field("creditAmount", t("entries.creditAmount"), "0.00")}
         {field("summary", t("entries.summary"), t("entries.summaryPlaceholder"))}
         {field("createdTime", t("entries.createdTime"), undefined, "date")}
-        <Button size="sm" color="primary" onPress={search}>
+        <Button size="sm" color="primary" onPress={() => void search()}>
           {t("common.search")}
         </Button>
-        <Button size="sm" variant="flat" onPress={reset}>
+        <Button size="sm" variant="flat" onPress={() => void reset()}>
           {t("common.reset")}
         </Button>
       </div>
@@ -183,7 +177,7 @@ export function EntriesPage() {
         page={filter.pageNum}
         pageSize={filter.pageSize}
         total={total}
-        onPageChange={goto}
+        onPageChange={(p) => void goto(p)}
         toolbar={
           <>
             <Button size="sm" color="primary" onPress={() => setForm({ ...EMPTY_FORM })}>
@@ -235,77 +229,74 @@ export function EntriesPage() {
           },
         ]}
       />
-      <Modal isOpen={!!form} onOpenChange={(o) => !o && setForm(undefined)} size="lg">
-        <ModalContent>
-          <ModalHeader>
-            {t(form?.entryId !== undefined ? "entries.modalEditTitle" : "entries.modalAddTitle")}
-          </ModalHeader>
-          {form ? (
-            <ModalBody>
+      <FormDialog
+        isOpen={!!form}
+        onClose={() => setForm(undefined)}
+        size="lg"
+        title={t(form?.entryId !== undefined ? "entries.modalEditTitle" : "entries.modalAddTitle")}
+        cancelLabel={t("common.cancel")}
+        confirmLabel={t("common.confirm")}
+        busy={saving}
+        onConfirm={() => void save()}
+      >
+        {form ? (
+          <>
+            <Input
+              isRequired
+              label={t("entries.voucherId")}
+              placeholder={t("entries.voucherIdPlaceholder")}
+              value={form.voucherId}
+              onValueChange={(v) => setForm({ ...form, voucherId: v })}
+            />
+            <Input
+              isRequired
+              type="number"
+              label={t("entries.entryNo")}
+              placeholder={t("entries.entryNoPlaceholder")}
+              value={form.entryNo}
+              onValueChange={(v) => setForm({ ...form, entryNo: v })}
+            />
+            <Picker kind="subject" value={form.subjectId} onChange={(id) => setForm({ ...form, subjectId: id })} />
+            <div className="flex gap-3">
               <Input
-                isRequired
-                label={t("entries.voucherId")}
-                placeholder={t("entries.voucherIdPlaceholder")}
-                value={form.voucherId}
-                onValueChange={(v) => setForm({ ...form, voucherId: v })}
-              />
-              <Input
-                isRequired
                 type="number"
-                label={t("entries.entryNo")}
-                placeholder={t("entries.entryNoPlaceholder")}
-                value={form.entryNo}
-                onValueChange={(v) => setForm({ ...form, entryNo: v })}
-              />
-              <Picker kind="subject" value={form.subjectId} onChange={(id) => setForm({ ...form, subjectId: id })} />
-              <div className="flex gap-3">
-                <Input
-                  type="number"
-                  label={t("entries.debitAmount")}
-                  value={form.debitAmount}
-                  onValueChange={(v) => setForm({ ...form, debitAmount: v })}
-                />
-                <Input
-                  type="number"
-                  label={t("entries.creditAmount")}
-                  value={form.creditAmount}
-                  onValueChange={(v) => setForm({ ...form, creditAmount: v })}
-                />
-              </div>
-              <Input
-                label={t("entries.summary")}
-                placeholder={t("entries.summaryPlaceholder")}
-                value={form.summary}
-                onValueChange={(v) => setForm({ ...form, summary: v })}
-              />
-              <Picker
-                kind="auxiliaryType"
-                value={form.auxiliaryType}
-                onChange={(id) => setForm({ ...form, auxiliaryType: id, auxiliaryId: undefined })}
-              />
-              <Picker
-                kind="auxiliaryItem"
-                typeId={form.auxiliaryType}
-                value={form.auxiliaryId}
-                onChange={(id) => setForm({ ...form, auxiliaryId: id })}
+                label={t("entries.debitAmount")}
+                value={form.debitAmount}
+                onValueChange={(v) => setForm({ ...form, debitAmount: v })}
               />
               <Input
-                type="date"
-                label={t("entries.createdTime")}
-                value={form.createdTime}
-                onValueChange={(v) => setForm({ ...form, createdTime: v })}
+                type="number"
+                label={t("entries.creditAmount")}
+                value={form.creditAmount}
+                onValueChange={(v) => setForm({ ...form, creditAmount: v })}
               />
-            </ModalBody>
-          ) : null}
-          <DialogFooter
-            cancelLabel={t("common.cancel")}
-            confirmLabel={t("common.confirm")}
-            onCancel={() => setForm(undefined)}
-            busy={saving}
-            onConfirm={() => void save()}
-          />
-        </ModalContent>
-      </Modal>
+            </div>
+            <Input
+              label={t("entries.summary")}
+              placeholder={t("entries.summaryPlaceholder")}
+              value={form.summary}
+              onValueChange={(v) => setForm({ ...form, summary: v })}
+            />
+            <Picker
+              kind="auxiliaryType"
+              value={form.auxiliaryType}
+              onChange={(id) => setForm({ ...form, auxiliaryType: id, auxiliaryId: undefined })}
+            />
+            <Picker
+              kind="auxiliaryItem"
+              typeId={form.auxiliaryType}
+              value={form.auxiliaryId}
+              onChange={(id) => setForm({ ...form, auxiliaryId: id })}
+            />
+            <Input
+              type="date"
+              label={t("entries.createdTime")}
+              value={form.createdTime}
+              onValueChange={(v) => setForm({ ...form, createdTime: v })}
+            />
+          </>
+        ) : null}
+      </FormDialog>
     </div>
   );
 }

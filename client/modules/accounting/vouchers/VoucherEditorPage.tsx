@@ -18,10 +18,12 @@ import {
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate, useSearchParams } from "react-router-dom";
-import { FinanceApiError, formatMoney } from "../../../core/api";
+import { failureText, toastFailure } from "../../../core/actions/actions";
+import { formatMoney } from "../../../core/api";
 import { MasterDetailForm } from "../../../core/forms/MasterDetailForm";
 import { Picker } from "../../../core/pickers/Picker";
 import { toast } from "../../../core/toast/toast";
+import { subtractMoney } from "../../../core/money/money";
 import { PageHeader } from "../../../core/ui/PageHeader";
 import { vouchersApi } from "./api";
 import {
@@ -38,7 +40,6 @@ import {
   todayText,
   totals,
   type EditorLine,
-  type Rec,
   type VoucherHeader,
 } from "./rules";
 
@@ -97,11 +98,10 @@ export function VoucherEditorPage() {
   const fetchNo = useCallback(
     async (type: string, date: string) => {
       try {
-        const res = (await vouchersApi.nextNo(type, date)) as Rec | undefined;
-        const no = res?.voucherNo ?? res?.msg ?? "";
-        setHeader((h) => ({ ...h, voucherNo: String(no) }));
+        const no = await vouchersApi.nextNo(type, date);
+        setHeader((h) => ({ ...h, voucherNo: no }));
       } catch (err) {
-        toast.error(err instanceof FinanceApiError ? err.message : t("create.getVoucherNoFailed"));
+        toastFailure(err, t("create.getVoucherNoFailed"));
       }
     },
     [t],
@@ -125,9 +125,8 @@ export function VoucherEditorPage() {
     setError("");
     vouchersApi
       .detail(voucherId)
-      .then((res) => {
+      .then((v) => {
         if (!live) return;
-        const v = ((res as Rec | undefined)?.data ?? res ?? {}) as Rec;
         setHeader({
           voucherId: v.voucherId,
           voucherType: typeof v.voucherType === "string" ? v.voucherType : "记",
@@ -138,7 +137,7 @@ export function VoucherEditorPage() {
         setLines(padLines(editorLinesOf(v.entries)));
       })
       .catch((err: unknown) => {
-        if (live) setError(err instanceof FinanceApiError ? err.message : t("create.loadFailed"));
+        if (live) setError(failureText(err, t("create.loadFailed")));
       })
       .finally(() => {
         if (live) setLoading(false);
@@ -228,7 +227,7 @@ export function VoucherEditorPage() {
       else if (mode === "save" && !editing) navigate("/accounting/vouchers");
     } catch (err) {
       const fallback = mode === "draft" ? t("create.draftSaveFailed") : t("create.saveFailed");
-      const message = err instanceof FinanceApiError ? err.message : fallback;
+      const message = failureText(err, fallback);
       setError(message);
       toast.error(message);
     } finally {
@@ -236,7 +235,7 @@ export function VoucherEditorPage() {
     }
   };
 
-  const diff = Math.round((sum.debit - sum.credit) * 100) / 100;
+  const diff = subtractMoney(sum.debit, sum.credit);
 
   return (
     <div className="flex flex-col gap-4">

@@ -3,13 +3,13 @@ import { Button, Checkbox, Chip, Input, Popover, PopoverContent, PopoverTrigger,
 import { useMemo, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { useNavigate } from "react-router-dom";
+import { confirmAndRun, failWith } from "../../../core/actions/actions";
 import { formatDate, formatMoney } from "../../../core/api";
+import { useBusy, usePagedList } from "../../../core/hooks/usePagedList";
 import { Picker } from "../../../core/pickers/Picker";
-import { showToast, toast } from "../../../core/toast/toast";
+import { toast } from "../../../core/toast/toast";
 import { PageHeader } from "../../../core/ui/PageHeader";
-import { usePagedQuery } from "../usePagedQuery";
-import { confirmAndRun, messageOr } from "../failure";
-import { listPage, vouchersApi } from "./api";
+import { vouchersApi } from "./api";
 import { flattenVouchers, pageCount, selectedVoucherIds, statusView, type DisplayRow } from "./rules";
 
 interface Filter {
@@ -35,30 +35,31 @@ const DEFAULT_FILTER: Filter = {
 };
 
 const text = (v: unknown) => (v === undefined || v === null ? "" : String(v));
-const voucherPage = async (f: Filter) => listPage(await vouchersApi.list({ ...f }), flattenVouchers);
+const voucherPage = async (f: Filter) => {
+  const page = await vouchersApi.list({ ...f });
+  return { rows: flattenVouchers(page.rows), total: page.total };
+};
 
 export function VoucherListPage() {
   const { t } = useTranslation("vouchers");
   const navigate = useNavigate();
-  const query = usePagedQuery<Filter, DisplayRow>({
+  const query = usePagedList<Filter, DisplayRow>({
     start: DEFAULT_FILTER,
     fetchPage: voucherPage,
-    describe: messageOr,
     failText: t("list.loadFailed"),
-    loadingAtStart: true,
   });
   const { filter, setFilter, rows, total, loading, goto, reload } = query;
   const [selection, setSelection] = useState<string[]>([]);
   const [popover, setPopover] = useState(false);
-  const [exporting, setExporting] = useState(false);
+  const [exporting, runExport] = useBusy();
 
   const search = () => {
     setPopover(false);
-    query.search();
+    void query.search();
   };
   const reset = () => {
     setPopover(false);
-    query.reset();
+    void query.reset();
   };
 
   const advancedActive =
@@ -75,32 +76,29 @@ export function VoucherListPage() {
     await confirmAndRun(
       t(`list.${kind}Confirm`),
       () => (kind === "approve" ? vouchersApi.approve(ids) : vouchersApi.pass(ids)),
-      { success: t(`list.${kind}Success`), failed: t(`list.${kind}Failed`) },
-      () => {
-        setSelection([]);
-        reload();
+      {
+        success: t(`list.${kind}Success`),
+        failure: t(`list.${kind}Failed`),
+        then: () => {
+          setSelection([]);
+          return reload();
+        },
       },
     );
   };
 
   const remove = (voucherId: unknown) =>
-    confirmAndRun(
-      t("list.deleteConfirm"),
-      () => vouchersApi.remove(voucherId),
-      { success: t("list.deleteSuccess"), failed: t("list.deleteFailed") },
-      reload,
-    );
+    confirmAndRun(t("list.deleteConfirm"), () => vouchersApi.remove(voucherId), {
+      success: t("list.deleteSuccess"),
+      failure: t("list.deleteFailed"),
+      then: reload,
+    });
 
-  const doExport = async () => {
-    setExporting(true);
-    try {
-      await vouchersApi.exportEntries({ subjectId: filter.subjectId, summary: filter.summary }, "vouchersEntries");
-    } catch (err) {
-      showToast({ title: messageOr(err, t("common.exportFailed")), color: "danger" });
-    } finally {
-      setExporting(false);
-    }
-  };
+  const doExport = () =>
+    runExport(
+      () => vouchersApi.exportEntries({ subjectId: filter.subjectId, summary: filter.summary }, "vouchersEntries"),
+      failWith(t("common.exportFailed")),
+    );
 
   const open = (voucherId: unknown) =>
     navigate(`/accounting/vouchers/create?voucherId=${encodeURIComponent(String(voucherId))}`);
@@ -327,7 +325,12 @@ export function VoucherListPage() {
       {total > 0 ? (
         <div className="flex items-center justify-end gap-3 text-sm">
           <span className="text-default-500">{t("list.totalCount", { total })}</span>
-          <Button size="sm" variant="flat" isDisabled={filter.pageNum <= 1} onPress={() => goto(filter.pageNum - 1)}>
+          <Button
+            size="sm"
+            variant="flat"
+            isDisabled={filter.pageNum <= 1}
+            onPress={() => void goto(filter.pageNum - 1)}
+          >
             {t("list.prevPage")}
           </Button>
           <span>
@@ -337,7 +340,7 @@ export function VoucherListPage() {
             size="sm"
             variant="flat"
             isDisabled={filter.pageNum >= pages}
-            onPress={() => goto(filter.pageNum + 1)}
+            onPress={() => void goto(filter.pageNum + 1)}
           >
             {t("list.nextPage")}
           </Button>

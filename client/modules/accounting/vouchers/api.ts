@@ -1,14 +1,32 @@
-/** The calls of the voucher list, the voucher editor and the entries page. */
-import { deleteJson, exportFileName, getJson, postForDownload, postJson, putJson } from "../../../core/api";
-import { omitEmpty, type Rec } from "./rules";
+/** The calls of the voucher list, the voucher editor and the entries page; the only file that knows their wire fields. */
+import {
+  deleteJson,
+  detailFrom,
+  exportFileName,
+  getJson,
+  omitEmpty,
+  pageFrom,
+  postForDownload,
+  postJson,
+  putJson,
+  queryOf,
+  type Page,
+} from "../../../core/api";
+import type { Rec } from "./rules";
 
 const id = (v: unknown) => encodeURIComponent(String(v));
 
 export const vouchersApi = {
-  list: (query: Rec) => getJson("finance/accounting/vouchers/list", omitEmpty(query)),
-  detail: (voucherId: unknown) => getJson(`finance/accounting/vouchers/${id(voucherId)}`),
-  nextNo: (voucherType: string, voucherDate: string) =>
-    postJson("finance/accounting/vouchers/nextVoucherNo", { voucherType, voucherDate }),
+  /** One page of vouchers, each with its `entries`. */
+  list: async (query: Rec): Promise<Page<Rec>> =>
+    pageFrom(await getJson("finance/accounting/vouchers/list", queryOf(query)), ["rows"]),
+  detail: async (voucherId: unknown) => detailFrom(await getJson(`finance/accounting/vouchers/${id(voucherId)}`)),
+  /** The next free number of a type on a date: `voucherNo`, else `msg`, else empty. */
+  nextNo: async (voucherType: string, voucherDate: string) => {
+    const res = (await postJson("finance/accounting/vouchers/nextVoucherNo", { voucherType, voucherDate })) as
+      Rec | undefined;
+    return String(res?.voucherNo ?? res?.msg ?? "");
+  },
   create: (body: Rec) => postJson("finance/accounting/vouchers", body),
   update: (body: Rec) => putJson("finance/accounting/vouchers", body),
   remove: (voucherId: unknown) => deleteJson(`finance/accounting/vouchers/${id(voucherId)}`),
@@ -19,16 +37,13 @@ export const vouchersApi = {
 };
 
 export const entriesApi = {
-  list: (query: Rec) => getJson("finance/accounting/entries/list", omitEmpty(query)),
-  detail: (entryId: unknown) => getJson(`finance/accounting/entries/${id(entryId)}`),
+  /** One page of entry lines, each keyed by its `entryId`. */
+  list: async (query: Rec): Promise<Page<Rec & { id: string }>> => {
+    const page = pageFrom(await getJson("finance/accounting/entries/list", queryOf(query)), ["rows"]);
+    return { rows: page.rows.map((r) => ({ ...r, id: String(r.entryId ?? "") })), total: page.total };
+  },
+  detail: async (entryId: unknown) => detailFrom(await getJson(`finance/accounting/entries/${id(entryId)}`)),
   create: (body: Rec) => postJson("finance/accounting/entries", body),
   update: (body: Rec) => putJson("finance/accounting/entries", body),
   remove: (entryId: unknown) => deleteJson(`finance/accounting/entries/${id(entryId)}`),
 };
-
-/** One page of a list answer: its rows (an empty list when missing) through `map`, and its total (0 when missing). */
-export function listPage<R>(answer: unknown, map: (rows: Rec[]) => R[]): { rows: R[]; total: number } {
-  const res = answer as Rec | undefined;
-  const list = Array.isArray(res?.rows) ? (res.rows as Rec[]) : [];
-  return { rows: map(list), total: typeof res?.total === "number" ? res.total : 0 };
-}

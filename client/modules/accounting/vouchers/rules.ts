@@ -1,4 +1,13 @@
 /** The voucher pages' rules without React: display rows, selection, amounts, totals, balancing and the voucher sent. */
+import {
+  absMoney,
+  centsNumber,
+  centsText,
+  subtractMoney,
+  sumMoney,
+  toCents,
+  type Cents,
+} from "../../../core/money/money";
 
 export type Rec = Record<string, unknown>;
 
@@ -81,27 +90,28 @@ export interface EditorLine {
 
 export const blankLine = (): EditorLine => ({ summary: "", debitAmount: "", creditAmount: "" });
 
-/** An amount typed by the user: empty or anything not a finite number counts 0. */
-export function amountValue(text: string | undefined): number {
-  if (text === undefined || text.trim() === "") return 0;
-  const n = Number(text);
-  return Number.isFinite(n) ? n : 0;
+/** An amount typed by the user, in cents: empty or anything unreadable counts 0; "1,234.50" is 1234.50. */
+export function amountValue(text: string | undefined): Cents {
+  return toCents(text);
 }
 
-/** Sums in cents so that 0.1 + 0.2 is 0.3. */
-export function totals(lines: readonly EditorLine[]): { debit: number; credit: number } {
-  let d = 0;
-  let c = 0;
-  for (const l of lines) {
-    d += Math.round(amountValue(l.debitAmount) * 100);
-    c += Math.round(amountValue(l.creditAmount) * 100);
-  }
-  return { debit: d / 100, credit: c / 100 };
+/** Debit and credit totals of the lines, exactly (0.1 + 0.2 is 0.30; "1.005" counts 1.01, as the server stores it). */
+export function totals(lines: readonly EditorLine[]): { debit: Cents; credit: Cents } {
+  return {
+    debit: sumMoney(lines.map((l) => amountValue(l.debitAmount))),
+    credit: sumMoney(lines.map((l) => amountValue(l.creditAmount))),
+  };
 }
 
-export function isBalanced(lines: readonly EditorLine[]): boolean {
+/** Debit total minus credit total. */
+export function difference(lines: readonly EditorLine[]): Cents {
   const t = totals(lines);
-  return Math.abs(t.debit - t.credit) < 0.01;
+  return subtractMoney(t.debit, t.credit);
+}
+
+/** Balanced: the totals differ by less than a cent, i.e. they are equal in cents. */
+export function isBalanced(lines: readonly EditorLine[]): boolean {
+  return difference(lines) === 0n;
 }
 
 /** At least four lines: blank ones added at the end. */
@@ -113,17 +123,16 @@ export function padLines(lines: EditorLine[], min = 4): EditorLine[] {
 
 export function isFilled(l: EditorLine): boolean {
   return (
-    l.summary.trim() !== "" || !!l.subjectId || amountValue(l.debitAmount) !== 0 || amountValue(l.creditAmount) !== 0
+    l.summary.trim() !== "" || !!l.subjectId || amountValue(l.debitAmount) !== 0n || amountValue(l.creditAmount) !== 0n
   );
 }
 
-/** The line that balances the voucher, or none when it balances already. */
+/** The line that balances the voucher (the difference on the other side, as plain text), or none when it balances already. */
 export function autoBalanceLine(lines: readonly EditorLine[], summary: string): EditorLine | undefined {
-  const t = totals(lines);
-  const d = Math.round((t.debit - t.credit) * 100) / 100;
-  if (Math.abs(d) < 0.01) return undefined;
-  const amount = String(Math.abs(d));
-  return d > 0
+  const d = difference(lines);
+  if (d === 0n) return undefined;
+  const amount = centsText(absMoney(d));
+  return d > 0n
     ? { summary, debitAmount: "", creditAmount: amount }
     : { summary, debitAmount: amount, creditAmount: "" };
 }
@@ -142,10 +151,9 @@ export function balancingAmount(lines: readonly EditorLine[], index: number, sid
         }
       : l,
   );
-  const t = totals(others);
-  const need = side === "debit" ? t.credit - t.debit : t.debit - t.credit;
-  const rounded = Math.round(need * 100) / 100;
-  return rounded > 0 ? String(rounded) : "";
+  const d = difference(others);
+  const need = side === "debit" ? -d : d;
+  return need > 0n ? centsText(need) : "";
 }
 
 export interface VoucherHeader {
@@ -164,8 +172,8 @@ export function buildVoucher(header: VoucherHeader, lines: readonly EditorLine[]
       entryNo: i + 1,
       summary: l.summary,
       subjectId: l.subjectId,
-      debitAmount: amountValue(l.debitAmount),
-      creditAmount: amountValue(l.creditAmount),
+      debitAmount: centsNumber(amountValue(l.debitAmount)),
+      creditAmount: centsNumber(amountValue(l.creditAmount)),
     };
     if (l.entryId !== undefined && l.entryId !== null) e.entryId = l.entryId;
     return e;
@@ -175,9 +183,9 @@ export function buildVoucher(header: VoucherHeader, lines: readonly EditorLine[]
     voucherNo: header.voucherNo,
     voucherDate: header.voucherDate,
     voucherStatus: status,
-    totalAmount: t.debit,
-    debitTotal: t.debit,
-    creditTotal: t.credit,
+    totalAmount: centsNumber(t.debit),
+    debitTotal: centsNumber(t.debit),
+    creditTotal: centsNumber(t.credit),
     entries,
   };
   if (header.voucherId !== undefined && header.voucherId !== null && header.voucherId !== "")
@@ -190,7 +198,7 @@ export function saveProblem(header: VoucherHeader, lines: readonly EditorLine[])
   if (!lines.some(isFilled)) return "create.validateNeedEntry";
   if (header.voucherNo.trim() === "") return "create.validateNeedVoucherNo";
   if (header.voucherDate === "") return "create.validateNeedVoucherDate";
-  if (totals(lines.filter(isFilled)).debit === 0) return "create.validateNeedTotalAmount";
+  if (totals(lines.filter(isFilled)).debit === 0n) return "create.validateNeedTotalAmount";
   return undefined;
 }
 
@@ -208,6 +216,9 @@ export function todayText(now = new Date()): string {
   return `${now.getFullYear()}-${p(now.getMonth() + 1)}-${p(now.getDate())}`;
 }
 
+/** A loaded amount as the text of its field: missing or zero ("0", 0, "0.00") is empty. */
+const amountText = (v: unknown): string => (v === undefined || v === null || toCents(v) === 0n ? "" : String(v));
+
 /** A loaded voucher's lines as editor lines (amounts as texts, missing ones empty). */
 export function editorLinesOf(entries: unknown): EditorLine[] {
   if (!Array.isArray(entries)) return [];
@@ -217,20 +228,7 @@ export function editorLinesOf(entries: unknown): EditorLine[] {
     summary: typeof e.summary === "string" ? e.summary : "",
     subjectId: e.subjectId === undefined || e.subjectId === null ? undefined : String(e.subjectId),
     subjectName: typeof e.subjectName === "string" ? e.subjectName : undefined,
-    debitAmount:
-      e.debitAmount === undefined || e.debitAmount === null || e.debitAmount === 0 ? "" : String(e.debitAmount),
-    creditAmount:
-      e.creditAmount === undefined || e.creditAmount === null || e.creditAmount === 0 ? "" : String(e.creditAmount),
+    debitAmount: amountText(e.debitAmount),
+    creditAmount: amountText(e.creditAmount),
   }));
-}
-
-/** Query values with the empty ones left out. */
-export function omitEmpty(q: Rec): Record<string, string | number> {
-  const out: Record<string, string | number> = {};
-  for (const [k, v] of Object.entries(q)) {
-    if (v === undefined || v === null) continue;
-    if (typeof v === "string" && v.trim() === "") continue;
-    out[k] = typeof v === "number" ? v : String(v);
-  }
-  return out;
 }
