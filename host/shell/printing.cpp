@@ -54,6 +54,10 @@ void PagePrinter::print() {
 }
 
 void PagePrinter::printToPdfFile(const QString& path) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        reportDone(false, path, QStringLiteral("cannot create the folder of %1").arg(path));
+        return;
+    }
     busy_ = true;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = connect(

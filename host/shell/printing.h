@@ -4,7 +4,7 @@
 // itself, so its text stays text; a printer gets the rendered pages.
 //
 // For automation, KORVEX_PRINT_TO_PDF names a PDF file: the page's print then
-// writes that file without any dialog.
+// writes that file (and its folder, when missing) without any dialog.
 //
 // The outcome reaches the page as the host event "korvex-print":
 //   {ok: true, path?} (path when a PDF file was written) or {ok: false, error}.
