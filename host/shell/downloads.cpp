@@ -128,7 +128,8 @@ void DownloadKeeper::follow(QWebEngineDownloadRequest* download, const QString& 
                 if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
                     completedFolders_.insert(download->id(), QFileInfo(path).absolutePath());
                     qCInfo(lcDownload).noquote()
-                        << "saved" << path << "(" << download->receivedBytes() << "bytes)";
+                        << "saved" << path
+                        << QStringLiteral("(%1 bytes)").arg(download->receivedBytes());
                     report(download, "completed", path);
                     return;
                 }
