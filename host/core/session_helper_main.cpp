@@ -1,7 +1,7 @@
 // Test helper: a second process that uses the session store of a runtime
 // directory, for the cross-process lock tests.
-//   korvex_session_helper DIR hold MS          takes the lock, prints "locked",
-//                                              holds it MS ms, exits
+//   korvex_session_helper DIR hold-until PATH  takes the lock, prints "locked",
+//                                              holds it until PATH exists, exits
 //   korvex_session_helper DIR wait-file PATH command NAME ARGS_JSON
 //                                              waits until PATH exists, then
 //                                              runs the host command and prints
@@ -16,6 +16,16 @@
 
 using namespace korvex::host;
 
+namespace {
+
+void waitForFile(const std::filesystem::path& path) {
+    while (!std::filesystem::exists(path)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 4) return 2;
     const std::filesystem::path dir = argv[1];
@@ -24,20 +34,18 @@ int main(int argc, char** argv) {
     options.runtimeDir = [dir] { return dir; };
     SessionStore store(options);
 
-    if (mode == "hold") {
+    if (mode == "hold-until") {
         auto lock = store.acquireSessionLock(std::chrono::milliseconds(10000));
         if (!lock) return 1;
         std::printf("locked\n");
         std::fflush(stdout);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argv[3])));
+        waitForFile(argv[3]);
         return 0;
     }
     if (mode == "wait-file" && argc == 7 && std::string(argv[4]) == "command") {
         std::printf("ready\n");
         std::fflush(stdout);
-        while (!std::filesystem::exists(argv[3])) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        waitForFile(argv[3]);
         PendingQueues queues;
         HostCommands commands({argv[0]}, store, queues);
         CommandOutcome out = commands.dispatch(argv[5], Json::parse(argv[6]));

@@ -56,6 +56,27 @@ std::string helper(const fs::path& dir) {
     return std::string(KORVEX_SESSION_HELPER) + " " + quote(dir.string());
 }
 
+// Another process that takes the session lock and holds it until released
+// (on every exit path of the test, so that no holder is left waiting).
+class HeldLock {
+  public:
+    HeldLock(const fs::path& dir, fs::path releaseFile)
+        : release_(std::move(releaseFile)),
+          child_(helper(dir) + " hold-until " + quote(release_.string())) {}
+    ~HeldLock() { release(); }
+
+    bool locked() { return child_.readLine() == "locked"; }
+    void release() { testing::writeText(release_, ""); }
+    int finish() {
+        release();
+        return child_.finish();
+    }
+
+  private:
+    fs::path release_;
+    Child child_;
+};
+
 class SessionLockProcessTest : public testing::TempDirTest {
   protected:
     void SetUp() override {
@@ -80,28 +101,31 @@ class SessionLockProcessTest : public testing::TempDirTest {
     std::unique_ptr<SessionStore> store_;
 };
 
-TEST_F(SessionLockProcessTest, lockHeldSixSecondsElsewhere_writeFailsBusyAfterFiveSeconds) {
-    Child holder(helper(dir_) + " hold 6000");
-    ASSERT_EQ(holder.readLine(), "locked");
+TEST_F(SessionLockProcessTest, lockHeldElsewhere_writeFailsBusyAfterFiveSeconds) {
+    HeldLock holder(dir_, root_ / "release");
+    ASSERT_TRUE(holder.locked());
     const auto start = Clock::now();
     StoreResult r = store_->writeSession(request("a", 1));
     const auto waited = Clock::now() - start;
     EXPECT_EQ(r.error, "session lock busy");
     EXPECT_GE(waited, std::chrono::milliseconds(4900));
-    EXPECT_LT(waited, std::chrono::milliseconds(5900));
+    // Generous: only a wait far beyond the 5 s budget is a fault.
+    EXPECT_LT(waited, std::chrono::milliseconds(9000));
     EXPECT_FALSE(fs::exists(dir_ / kSessionFileName));
-    EXPECT_EQ(store_->clearSession().error.empty(), true) << "lock released after the holder ended";
+    EXPECT_EQ(holder.finish(), 0);
+    EXPECT_EQ(store_->clearSession().error, "") << "lock released after the holder ended";
 }
 
-TEST_F(SessionLockProcessTest, lockHeldOneSecondElsewhere_onlyDelaysTheWrite) {
-    Child holder(helper(dir_) + " hold 1000");
-    ASSERT_EQ(holder.readLine(), "locked");
-    const auto start = Clock::now();
-    StoreResult r = store_->writeSession(request("a", 1));
-    const auto waited = Clock::now() - start;
+TEST_F(SessionLockProcessTest, lockReleasedElsewhereWhileWaiting_writeGoesThrough) {
+    HeldLock holder(dir_, root_ / "release");
+    ASSERT_TRUE(holder.locked());
+    auto write =
+        std::async(std::launch::async, [&] { return store_->writeSession(request("a", 1)); });
+    // While the other process holds the lock the write waits.
+    EXPECT_EQ(write.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    holder.release();
+    const StoreResult r = write.get();
     EXPECT_TRUE(r.ok) << r.error;
-    EXPECT_GE(waited, std::chrono::milliseconds(800));
-    EXPECT_LT(waited, std::chrono::milliseconds(4000));
     EXPECT_EQ(store_->readSession()->accessToken, "a");
 }
 

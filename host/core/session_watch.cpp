@@ -58,8 +58,31 @@ SessionWatcher::~SessionWatcher() {
 
 void SessionWatcher::start() {
     if (thread_.joinable()) return;
+    std::unique_lock lock(mutex_);
     stopping_ = false;
+    const std::uint64_t before = reads_;
     thread_ = std::thread([this] { run(); });
+    // The first record is the baseline: a change made after start() returns
+    // is compared against it, never taken as the baseline itself.
+    readDone_.wait(lock, [&] { return reads_ > before; });
+}
+
+bool SessionWatcher::waitForReads(std::uint64_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return readDone_.wait_for(lock, timeout, [&] { return reads_ >= count; });
+}
+
+std::uint64_t SessionWatcher::reads() {
+    std::lock_guard lock(mutex_);
+    return reads_;
+}
+
+void SessionWatcher::countRead() {
+    {
+        std::lock_guard lock(mutex_);
+        ++reads_;
+    }
+    readDone_.notify_all();
 }
 
 void SessionWatcher::stop() {
@@ -74,6 +97,7 @@ void SessionWatcher::stop() {
 void SessionWatcher::run() {
     nameThisThread();
     std::optional<Session> last = store_.readRecord();
+    countRead();
     for (;;) {
         {
             std::unique_lock lock(mutex_);
@@ -86,6 +110,7 @@ void SessionWatcher::run() {
             // Emission failures are ignored.
         }
         last = std::move(current);
+        countRead();
     }
 }
 

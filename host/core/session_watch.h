@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -36,8 +37,9 @@ using SessionEventSink = std::function<void(const std::string& name, const Json&
 void emitSessionChange(const SessionChange& change, const SessionEventSink& sink);
 
 // Runs the watcher on its own thread ("korvex-session-watch"). The first
-// record is read when the thread starts; every interval the file is read
-// again, compared, and changes are sent to the sink from the watcher thread.
+// record is read when the thread starts, and start() returns once it is
+// read; every interval the file is read again, compared, and changes are sent
+// to the sink from the watcher thread.
 class SessionWatcher {
   public:
     SessionWatcher(const SessionStore& store, std::chrono::milliseconds interval,
@@ -50,15 +52,24 @@ class SessionWatcher {
     void start();
     void stop();
 
+    // Reads of the file so far (the first read counts), and a wait until at
+    // least `count` reads are done; a read's events are sent before it counts.
+    // True when the count was reached within the timeout.
+    std::uint64_t reads();
+    bool waitForReads(std::uint64_t count, std::chrono::milliseconds timeout);
+
   private:
     void run();
+    void countRead();
 
     const SessionStore& store_;
     std::chrono::milliseconds interval_;
     SessionEventSink sink_;
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable readDone_;
     bool stopping_ = false;
+    std::uint64_t reads_ = 0;
     std::thread thread_;
 };
 

@@ -85,8 +85,7 @@ class SessionWatcherTest : public testing::TempDirTest {
                                                         events_.emplace_back(n, p);
                                                         cv_.notify_all();
                                                     });
-        watcher_->start();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // first read done
+        watcher_->start();  // returns after the first read
     }
 
     std::vector<Event> waitForEvents(size_t count) {
@@ -97,8 +96,10 @@ class SessionWatcherTest : public testing::TempDirTest {
         return out;
     }
 
+    // What the watcher sent by the time it has read the file twice more (the
+    // first of those reads may have begun before the call, the second has not).
     std::vector<Event> quietPeriod() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(watcher_->waitForReads(watcher_->reads() + 2, std::chrono::seconds(3)));
         std::lock_guard lock(mutex_);
         auto out = events_;
         events_.clear();

@@ -14,9 +14,11 @@
 #include "bridge.h"
 #include "client_files.h"
 #include "commands.h"
+#include "downloads.h"
 #include "links.h"
 #include "logging.h"
 #include "main_window.h"
+#include "printing.h"
 #include "session_store.h"
 #include "session_watch.h"
 
@@ -41,40 +43,29 @@ QString jsString(const QString& s) {
     return QString::fromStdString(Json(s.toStdString()).dump());
 }
 
-// The page of the main window: lets the bridge reach only pages of the
-// trusted origin and hands new-window links to the external-address opener.
+// The page of the main window: knows the trusted origin (the client's own)
+// and hands new-window links to the external-address opener.
+//
+// The bridge's channel stays attached whatever the page shows: every call is
+// checked against the origin of the page the main frame shows, and a page of
+// another origin is refused at once. Taking the channel away while another
+// origin loads would leave the client's page without answers whenever that
+// navigation does not complete (a 204 reply, a download).
 class HostPage : public QWebEnginePage {
   public:
-    HostPage(QWebEngineProfile* profile, QString trustedOrigin, QWebChannel* channel,
-             QObject* parent)
-        : QWebEnginePage(profile, parent),
-          trustedOrigin_(std::move(trustedOrigin)),
-          channel_(channel) {
+    HostPage(QWebEngineProfile* profile, QString trustedOrigin, QObject* parent)
+        : QWebEnginePage(profile, parent), trustedOrigin_(std::move(trustedOrigin)) {
         connect(this, &QWebEnginePage::newWindowRequested, this,
                 [](QWebEngineNewWindowRequest& request) {
                     openExternalAddress(request.requestedUrl().toString(QUrl::FullyEncoded));
                 });
-        connect(this, &QWebEnginePage::urlChanged, this,
-                [this](const QUrl& url) { gateChannel(url); });
     }
 
     bool isTrusted(const QUrl& url) const { return originOf(url) == trustedOrigin_; }
     bool showsTrustedPage() const { return isTrusted(url()); }
 
-  protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        if (isMainFrame) gateChannel(url);
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
-    }
-
   private:
-    void gateChannel(const QUrl& url) {
-        QWebChannel* wanted = isTrusted(url) ? channel_ : nullptr;
-        if (webChannel() != wanted) setWebChannel(wanted);
-    }
-
     QString trustedOrigin_;
-    QWebChannel* channel_;
 };
 
 }  // namespace
@@ -112,6 +103,8 @@ struct HostApp::Impl {
     QWebChannel* channel = nullptr;
     HostBridge* bridge = nullptr;
     HostPage* page = nullptr;
+    DownloadKeeper* downloads = nullptr;
+    PagePrinter* printer = nullptr;
     std::unique_ptr<MainWindow> window;
 
     explicit Impl(HostOptions o)
@@ -131,14 +124,26 @@ HostApp::HostApp(HostOptions options, QObject* parent)
 
     d_->window = std::make_unique<MainWindow>();
     d_->channel = new QWebChannel(this);
-    d_->page = new HostPage(d_->profile, d_->trustedOrigin, d_->channel, d_->window->view());
+    d_->page = new HostPage(d_->profile, d_->trustedOrigin, d_->window->view());
     HostPage* page = d_->page;
     DeepLinkDelivery* deepLinks = &d_->deepLinks;
+    Impl* impl = d_.get();
     d_->bridge = new HostBridge(
         d_->commands, [deepLinks] { return deepLinks->currentLinksJson(); },
-        [page] { return page->showsTrustedPage(); }, this);
+        [page] { return page->showsTrustedPage(); },
+        [impl](quint32 id) { return impl->downloads && impl->downloads->openFolder(id); }, this);
 
     HostBridge* bridge = d_->bridge;
+    d_->downloads = new DownloadKeeper(
+        d_->profile, page, [page](const QUrl& url) { return page->isTrusted(url); },
+        [bridge](const Json& payload) {
+            bridge->sendEvent(QLatin1String(kDownloadEvent), payload);
+        },
+        this);
+    d_->printer = new PagePrinter(
+        d_->window->view(),
+        [bridge](const Json& payload) { bridge->sendEvent(QLatin1String(kPrintEvent), payload); },
+        this);
     QPointer<MainWindow> window(d_->window.get());
     IntakeSink sink;
     sink.emit = [bridge](const std::string& event, const Json& payload) {
@@ -160,6 +165,10 @@ HostApp::HostApp(HostOptions options, QObject* parent)
     bootstrap.replace(QStringLiteral("@KORVEX_APP_SCHEME@"), QLatin1String(identity::kAppScheme));
     bootstrap.replace(QStringLiteral("'@KORVEX_DEEP_LINK_EVENT@'"),
                       jsString(QLatin1String(kDeepLinkEvent)));
+    bootstrap.replace(QStringLiteral("'@KORVEX_DOWNLOAD_EVENT@'"),
+                      jsString(QLatin1String(kDownloadEvent)));
+    bootstrap.replace(QStringLiteral("'@KORVEX_PRINT_EVENT@'"),
+                      jsString(QLatin1String(kPrintEvent)));
     QWebEngineScript script;
     script.setName(QStringLiteral("korvex-bridge"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
@@ -168,6 +177,7 @@ HostApp::HostApp(HostOptions options, QObject* parent)
     script.setSourceCode(readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
                          QStringLiteral("\n") + bootstrap);
     page->scripts().insert(script);
+    page->setWebChannel(d_->channel);
     d_->window->view()->setPage(page);
 }
 
@@ -175,6 +185,10 @@ HostApp::~HostApp() {
     // Stop what reaches the bridge from other threads, then the bridge (it
     // waits for running commands), then the page before its profile.
     if (d_->watcher) d_->watcher->stop();
+    delete d_->printer;
+    d_->printer = nullptr;
+    delete d_->downloads;
+    d_->downloads = nullptr;
     delete d_->bridge;
     d_->bridge = nullptr;
     if (d_->window) d_->window->view()->setPage(nullptr);

@@ -27,11 +27,13 @@ QString envelope(const CommandOutcome& outcome) {
 }  // namespace
 
 HostBridge::HostBridge(HostCommands& commands, std::function<Json()> currentLinks,
-                       std::function<bool()> pageIsTrusted, QObject* parent)
+                       std::function<bool()> pageIsTrusted,
+                       std::function<bool(quint32)> openDownloadFolder, QObject* parent)
     : QObject(parent),
       commands_(commands),
       currentLinks_(std::move(currentLinks)),
-      pageIsTrusted_(std::move(pageIsTrusted)) {
+      pageIsTrusted_(std::move(pageIsTrusted)),
+      openDownloadFolder_(std::move(openDownloadFolder)) {
     workers_.setMaxThreadCount(4);
 }
 
@@ -41,7 +43,9 @@ HostBridge::~HostBridge() {
 
 void HostBridge::invoke(const QString& callId, const QString& command, const QString& argsJson) {
     if (!pageIsTrusted_()) {
+        // Answer at once, so that the caller's promise settles.
         qCWarning(lcBridge) << "refused" << command << "from an untrusted page";
+        Q_EMIT reply(callId, envelope(CommandOutcome::failure(kUntrustedPageRefusal)));
         return;
     }
     const std::string name = command.toStdString();
@@ -60,13 +64,16 @@ void HostBridge::invoke(const QString& callId, const QString& command, const QSt
         QMetaObject::invokeMethod(
             this,
             [self, callId, env] {
-                if (self) Q_EMIT self->reply(callId, env);
+                // The page may have moved to another origin meanwhile: the
+                // answer is for the client's page only.
+                if (self && self->pageIsTrusted_()) Q_EMIT self->reply(callId, env);
             },
             Qt::QueuedConnection);
     });
 }
 
 QString HostBridge::appVersion() const {
+    if (!pageIsTrusted_()) return {};
     return QString::fromLatin1(identity::kVersion);
 }
 
@@ -78,6 +85,13 @@ QString HostBridge::currentLinks() const {
 bool HostBridge::openExternal(const QString& url) const {
     if (!pageIsTrusted_()) return false;
     return openExternalAddress(url);
+}
+
+bool HostBridge::openDownloadFolder(double id) const {
+    if (!pageIsTrusted_() || !(id >= 0 && id <= 4294967295.0) || id != static_cast<quint32>(id)) {
+        return false;
+    }
+    return openDownloadFolder_(static_cast<quint32>(id));
 }
 
 void HostBridge::sendEvent(const QString& name, const Json& payload) {

@@ -9,6 +9,8 @@
 //   __korvexHost.getVersion() -> Promise<string>
 //   __korvexHost.getCurrentLinks() -> Promise<string[] | null>
 //   __korvexHost.openExternal(url) -> Promise<boolean>
+//   __korvexHost.openDownloadFolder(id) -> Promise<boolean> (a download's id from
+//       the download event)
 //   __korvexHost.events: names of the host's events.
 // Qt WebEngine 6.4 cannot fetch() URLs of a custom scheme ("URL scheme is not
 // supported"), while XMLHttpRequest can. Same-origin fetches of the client's
@@ -169,12 +171,17 @@
     openExternal: function (url) {
       return call('openExternal', String(url));
     },
+    openDownloadFolder: function (id) {
+      return call('openDownloadFolder', Number(id));
+    },
     events: Object.freeze({
       ssoResult: 'sso-result',
       launcherHandoff: 'launcher-handoff',
       sessionChanged: 'korvex-session-changed',
       identityChanged: 'korvex-identity-changed',
       deepLinks: '@KORVEX_DEEP_LINK_EVENT@',
+      download: '@KORVEX_DOWNLOAD_EVENT@',
+      print: '@KORVEX_PRINT_EVENT@',
     }),
   };
   Object.defineProperty(window, '__korvexHost', {

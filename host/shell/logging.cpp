@@ -7,6 +7,8 @@ Q_LOGGING_CATEGORY(lcSingleInstance, "single-instance")
 Q_LOGGING_CATEGORY(lcDeepLink, "deep-link")
 Q_LOGGING_CATEGORY(lcSessionWatch, "session-watch")
 Q_LOGGING_CATEGORY(lcStartup, "startup")
+Q_LOGGING_CATEGORY(lcDownload, "download")
+Q_LOGGING_CATEGORY(lcPrint, "print")
 
 namespace korvex::host {
 
@@ -17,7 +19,7 @@ void installLogFormat() {
     QLoggingCategory::setFilterRules(QStringLiteral(
         "window-fit.debug=false\nclient-files.debug=false\nbridge.debug=false\n"
         "single-instance.debug=false\ndeep-link.debug=false\nsession-watch.debug=false\n"
-        "startup.debug=false"));
+        "startup.debug=false\ndownload.debug=false\nprint.debug=false"));
 }
 
 }  // namespace korvex::host

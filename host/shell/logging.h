@@ -10,6 +10,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcSingleInstance)
 Q_DECLARE_LOGGING_CATEGORY(lcDeepLink)
 Q_DECLARE_LOGGING_CATEGORY(lcSessionWatch)
 Q_DECLARE_LOGGING_CATEGORY(lcStartup)
+Q_DECLARE_LOGGING_CATEGORY(lcDownload)
+Q_DECLARE_LOGGING_CATEGORY(lcPrint)
 
 namespace korvex::host {
 void installLogFormat();

@@ -68,6 +68,7 @@ bool MainWindow::fit(std::optional<LogicalSize> wish, QString* error) {
     const double s = effectiveScale(monitor->scale);
     const QSize inner = size();
     const QSize outer = frameGeometry().size();
+    fittedDecoration_ = outer - inner;
 
     WindowFitInput in;
     in.monitor = *monitor;
@@ -95,14 +96,30 @@ bool MainWindow::startUp(QString* error) {
     }
     handlerRegistered_ = true;
     if (QWindow* w = windowHandle()) {
+        // A window manager that frames the window has done so by the time
+        // the window is first exposed.
+        w->installEventFilter(this);
         connect(w, &QWindow::screenChanged, this, [this](QScreen* s) {
             trackScreen(s);
             onWindowEvent(WindowEvent::Moved);
         });
         trackScreen(w->screen());
     }
+    awaitingFrame_ = true;
     show();
+    refitForKnownFrame();
     return true;
+}
+
+QSize MainWindow::decoration() const {
+    return frameGeometry().size() - size();
+}
+
+void MainWindow::refitForKnownFrame() {
+    if (!awaitingFrame_ || decoration() == fittedDecoration_) return;
+    awaitingFrame_ = false;
+    QString error;
+    if (!fit(std::nullopt, &error)) qCWarning(lcWindowFit).noquote() << error;
 }
 
 void MainWindow::trackScreen(QScreen* screen) {
@@ -115,9 +132,20 @@ void MainWindow::trackScreen(QScreen* screen) {
     }
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle()) refitForKnownFrame();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
+    refitForKnownFrame();
     if (handlerRegistered_) onWindowEvent(WindowEvent::Moved);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    refitForKnownFrame();
 }
 
 void MainWindow::onWindowEvent(WindowEvent event) {

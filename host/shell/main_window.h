@@ -40,15 +40,24 @@ class MainWindow : public QMainWindow {
     void bringForward();
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     enum class WindowEvent { Moved, ScaleChanged };
     void onWindowEvent(WindowEvent event);
     void trackScreen(QScreen* screen);
+    // The decoration (outer minus inner size) in device-independent pixels.
+    QSize decoration() const;
+    // The window manager tells the frame's size only once the window is
+    // shown; the first fit could not count it. Refits once when it appears.
+    void refitForKnownFrame();
 
     QWebEngineView* view_ = nullptr;
     bool handlerRegistered_ = false;
+    bool awaitingFrame_ = false;  // shown, the frame not yet counted by a fit
+    QSize fittedDecoration_;      // the decoration the last fit counted
     QPointer<QScreen> trackedScreen_;
     QMetaObject::Connection scaleConnection_;
 

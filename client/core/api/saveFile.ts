@@ -1,7 +1,11 @@
+import { hostSavesDownloads } from "../host/hostBridge";
+import { clickDownloadLink, saveThroughHost } from "../host/hostDownloads";
+
 /**
- * How a downloaded file reaches the user's disk. By default the web view's own
- * download: a temporary object link, clicked once and removed, released 10 s
- * later. The desktop host may install a save dialog of its own instead.
+ * How a downloaded file reaches the user's disk. In a browser, the web view's
+ * own download: a temporary object link, clicked once and removed, released
+ * 10 s later. Inside the desktop host the host saves it into the download
+ * folder and the save settles when the file is there (or failed).
  */
 export type FileSaver = (blob: Blob, fileName: string) => void | Promise<void>;
 
@@ -9,25 +13,20 @@ const RELEASE_AFTER_MS = 10_000;
 
 export const downloadThroughLink: FileSaver = (blob, fileName) => {
   const url = URL.createObjectURL(blob);
-  const link = document.createElement("a");
-  link.href = url;
-  link.download = fileName;
-  link.rel = "noopener";
-  link.style.display = "none";
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
+  clickDownloadLink(url, fileName);
   window.setTimeout(() => URL.revokeObjectURL(url), RELEASE_AFTER_MS);
 };
 
-let saver: FileSaver = downloadThroughLink;
+let saver: FileSaver | null = null;
 
+/** Replaces the saver; null restores the default (the host's, else the link). */
 export function setFileSaver(next: FileSaver | null): void {
-  saver = next ?? downloadThroughLink;
+  saver = next;
 }
 
 export function saveFile(blob: Blob, fileName: string): Promise<void> {
-  return Promise.resolve(saver(blob, fileName));
+  const save = saver ?? (hostSavesDownloads() ? saveThroughHost : downloadThroughLink);
+  return Promise.resolve(save(blob, fileName));
 }
 
 /** An export's file name: prefix, "_", the current epoch milliseconds and ".xlsx". */

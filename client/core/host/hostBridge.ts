@@ -9,7 +9,8 @@ export interface KorvexHostBridge {
   getVersion?(): Promise<string>;
   getCurrentLinks?(): Promise<string[] | null>;
   openExternal?(url: string): Promise<boolean>;
-  events?: { deepLinks?: string };
+  openDownloadFolder?(id: number): Promise<boolean>;
+  events?: { deepLinks?: string; download?: string; print?: string };
 }
 
 declare global {
@@ -79,4 +80,52 @@ export async function hostCurrentLinks(): Promise<string[]> {
 /** Name of the host's new-deep-links event. */
 export function deepLinkEventName(): string {
   return bridge()?.events?.deepLinks ?? "deep-link-opened";
+}
+
+/** Name of the host's download event (see HostDownloadEvent). */
+export function downloadEventName(): string {
+  return bridge()?.events?.download ?? "korvex-download";
+}
+
+/** Name of the host's print event (see HostPrintEvent). */
+export function printEventName(): string {
+  return bridge()?.events?.print ?? "korvex-print";
+}
+
+/** A download the host saves for the page, as its event reports it. */
+export interface HostDownloadEvent {
+  id: number;
+  /** The address the page downloaded (for an export, its object link). */
+  url: string;
+  fileName: string;
+  state: "progress" | "completed" | "failed";
+  receivedBytes: number;
+  totalBytes: number;
+  /** Where the file was saved (completed). */
+  path?: string;
+  /** Why it failed (failed). */
+  error?: string;
+}
+
+/** The end of a print of the page: a PDF file written, a printer done, or a failure. */
+export interface HostPrintEvent {
+  ok: boolean;
+  path?: string;
+  error?: string;
+}
+
+/** Whether the host saves the page's downloads itself (and reports them). */
+export function hostSavesDownloads(): boolean {
+  return isHost() && typeof bridge()?.openDownloadFolder === "function";
+}
+
+/** Opens the folder of a download the host saved; false outside the host or for an unknown id. */
+export async function openHostDownloadFolder(id: number): Promise<boolean> {
+  const b = bridge();
+  if (!b || typeof b.openDownloadFolder !== "function") return false;
+  try {
+    return (await b.openDownloadFolder(id)) === true;
+  } catch {
+    return false;
+  }
 }

@@ -65,7 +65,7 @@ function TabView({
       role="tabpanel"
       hidden={!active}
       data-tab-id={tab.id}
-      className="absolute inset-0 overflow-auto p-5"
+      className="absolute inset-0 overflow-auto p-5 print:static print:overflow-visible print:p-0"
       style={active ? undefined : { display: "none" }}
     >
       <MemoryRouter initialEntries={[tab.path]}>
@@ -134,7 +134,7 @@ export function Shell() {
 
   return (
     <TabsContext.Provider value={api}>
-      <div className="fixed inset-0 flex bg-background text-foreground" data-testid="shell">
+      <div className="fixed inset-0 flex bg-background text-foreground print:static print:block" data-testid="shell">
         <Rail
           activePath={activeTab?.path}
           avatar={
@@ -145,7 +145,7 @@ export function Shell() {
             />
           }
         />
-        <div className="flex min-w-0 flex-1 flex-col">
+        <div className="flex min-w-0 flex-1 flex-col print:block">
           <TopBar
             activePath={activeTab?.path}
             extraTitles={extraTitles}
@@ -157,7 +157,7 @@ export function Shell() {
             }
           />
           <TabBar />
-          <main className="relative flex-1 overflow-hidden bg-background">
+          <main className="relative flex-1 overflow-hidden bg-background print:static print:overflow-visible">
             {state.tabs.map((tab) => (
               <TabView key={tab.id} tab={tab} active={tab.id === state.activeId} onChange={onLocation} />
             ))}

@@ -8,7 +8,7 @@ export function TabBar() {
     <div
       role="tablist"
       aria-label="打开的功能页"
-      className="flex h-10 shrink-0 items-end gap-1 overflow-x-auto border-b border-divider bg-content1 px-2"
+      className="flex h-10 shrink-0 items-end gap-1 overflow-x-auto border-b border-divider bg-content1 px-2 print:hidden"
     >
       {state.tabs.map((tab) => {
         const active = tab.id === state.activeId;

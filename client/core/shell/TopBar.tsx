@@ -18,7 +18,7 @@ export function TopBar({
   const tabs = useTabs();
   const crumbs = activePath === undefined ? [] : breadcrumbs(activePath, (k) => t(k), extraTitles);
   return (
-    <header className="flex h-14 shrink-0 items-center gap-4 border-b border-divider bg-content1 px-4">
+    <header className="flex h-14 shrink-0 items-center gap-4 border-b border-divider bg-content1 px-4 print:hidden">
       <div className="flex items-center gap-2">
         <span className="h-5 w-1 rounded-full bg-product-identity" aria-hidden="true" />
         <span className="text-base font-semibold text-foreground">Korvex Finance</span>

@@ -1,12 +1,19 @@
 /**
  * Toasts through which pages report outcomes: plain (success or error, one
- * line) and titled (title, optional description, success / danger / warning).
- * All show at the top right for 3 seconds.
+ * line) and titled (title, optional description, success / danger / warning,
+ * optionally one action button). All show at the top right for 3 seconds; one
+ * with an action stays 6 seconds, long enough to reach its button.
  */
-import { addToast } from "@heroui/react";
-import type { ReactNode } from "react";
+import { addToast, Button } from "@heroui/react";
+import { createElement, type ReactNode } from "react";
 
 export const TOAST_TIMEOUT_MS = 3000;
+export const ACTION_TOAST_TIMEOUT_MS = 6000;
+
+export interface ToastAction {
+  label: ReactNode;
+  onPress: () => void;
+}
 
 export type ToastColor = "success" | "danger" | "warning";
 
@@ -14,6 +21,7 @@ export interface TitledToast {
   title: ReactNode;
   description?: ReactNode;
   color: ToastColor;
+  action?: ToastAction;
 }
 
 const MARK_CLASS: Record<ToastColor, string> = {
@@ -23,12 +31,15 @@ const MARK_CLASS: Record<ToastColor, string> = {
 };
 
 /** Content surface, foreground text, thin neutral border; only the mark carries the colour. */
-export function showToast({ title, description, color }: TitledToast): void {
+export function showToast({ title, description, color, action }: TitledToast): void {
   addToast({
     title,
     description,
     color,
-    timeout: TOAST_TIMEOUT_MS,
+    timeout: action ? ACTION_TOAST_TIMEOUT_MS : TOAST_TIMEOUT_MS,
+    endContent: action
+      ? createElement(Button, { size: "sm", variant: "flat", onPress: action.onPress }, action.label)
+      : undefined,
     classNames: {
       base: "bg-content1 text-foreground border border-default-200 shadow-md",
       title: "text-foreground font-medium",

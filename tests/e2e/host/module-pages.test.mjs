@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { artifactsDir, startServer } from '../lib/server.mjs';
-import { startHost } from './harness.mjs';
+import { activePanel, openFromRail, signIn, startHost } from './harness.mjs';
 import { decodePng, distinctColours } from './png.mjs';
 
 // [path, rail group, place of the page in the group's menu]
@@ -39,46 +39,12 @@ let host;
 before(async () => {
   server = await startServer();
   host = await startHost({ env: { KORVEX_DEV_URL: `${server.origin}/` }, urlPrefix: server.origin });
-  const page = host.page;
-  await page.waitFor('!!document.querySelector(\'input[name="password"]\')', 20000);
-  await page.evaluate(`(() => {
-    window.confirm = () => false;
-    const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-    const fields = { company: 'Demo Trading', username: 'demo', password: ${JSON.stringify(server.password)} };
-    for (const [name, value] of Object.entries(fields)) {
-      const input = document.querySelector('input[name="' + name + '"]');
-      set.call(input, value);
-      input.dispatchEvent(new Event('input', { bubbles: true }));
-    }
-    document.querySelector('button[type="submit"]').click();
-    return true;
-  })()`);
-  await page.waitFor('!!document.querySelector(\'[data-testid="shell"]\')', 20000);
+  await signIn(host.page, server);
 });
 after(async () => {
   await host?.stop();
   await server?.stop();
 });
-
-// Opens a page the way a user does: the pointer rests on the rail's group
-// button, the hover menu opens, the page's entry is clicked.
-async function openFromRail(page, group, index) {
-  const box = await page.evaluate(`(() => {
-    const r = document.querySelector('[data-group="${group}"]').getBoundingClientRect();
-    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
-  })()`);
-  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 600, y: 400 });
-  await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: box.x, y: box.y });
-  await page.waitFor(`document.querySelectorAll('[role="menuitem"]').length > ${index}`, 5000);
-  return page.evaluate(`(() => {
-    const item = document.querySelectorAll('[role="menuitem"]')[${index}];
-    const label = item.innerText.trim();
-    item.click();
-    return label;
-  })()`);
-}
-
-const activePanel = `document.querySelector('[role="tabpanel"]:not([hidden])')`;
 
 for (const [path, group, index] of PAGES) {
   test(`${path} opens in the window and loads its data`, async () => {
