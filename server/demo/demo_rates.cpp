@@ -69,8 +69,8 @@ std::string perUnitText(Rate per100) {
 }
 
 std::string groupedAmount(Money amount) {
-    std::string s = Money::fromUnits(amount.units() < 0 ? -amount.units() : amount.units())
-                        .toString();
+    std::string s =
+        Money::fromUnits(amount.units() < 0 ? -amount.units() : amount.units()).toString();
     auto dot = s.find('.');
     for (int pos = int(dot) - 3; pos > 0; pos -= 3) s.insert(size_t(pos), ",");
     return amount.units() < 0 ? "-" + s : s;

@@ -276,7 +276,8 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         PlanVoucher v;
         v.date = mv.lastDay;
         v.type = in ? "收" : "付";
-        v.summary = mv.feeName + (in ? "收入" : "支出") + "（" + std::to_string(mv.entries) + " 笔）";
+        v.summary =
+            mv.feeName + (in ? "收入" : "支出") + "（" + std::to_string(mv.entries) + " 笔）";
         if (currency != "CNY")
             v.summary += " 原币 " + currency + " " + demo::groupedAmount(mv.amount) + " @ " +
                          demo::perUnitText(*rate);

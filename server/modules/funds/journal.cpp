@@ -65,15 +65,15 @@ JournalFilter readFilter(db::Database& db, int64_t enterpriseId, const json::obj
     f.to = dateField(body, "toDate");
     if (f.from && f.to && *f.from > *f.to) throw HttpError(400, "开始日期不能晚于结束日期");
     if (f.account) {
-        auto r = db.query("SELECT name, currency FROM fund_accounts WHERE id = ? AND "
-                          "enterprise_id = ?",
-                          {*f.account, enterpriseId});
+        auto r = db.query(
+            "SELECT name, currency FROM fund_accounts WHERE id = ? AND "
+            "enterprise_id = ?",
+            {*f.account, enterpriseId});
         if (r.empty()) throw HttpError(404, kNoAccount);
         f.accountCurrency = r.rows[0].getString(1);
         if (f.currency && *f.currency != f.accountCurrency)
             throw HttpError(400, "账户「" + r.rows[0].getString(0) + "」的币种为 " +
-                                     f.accountCurrency + "，与所选币种 " + *f.currency +
-                                     " 不一致");
+                                     f.accountCurrency + "，与所选币种 " + *f.currency + " 不一致");
         f.currency.reset();  // the account says it all
     }
     if (f.feeItem && db.query("SELECT id FROM fund_fee_items WHERE id = ? AND (enterprise_id = 0 "
@@ -196,8 +196,8 @@ json::object dayRow(const db::Row& row) {
 std::string candidateDays(const JournalFilter& f, int64_t enterpriseId,
                           std::vector<db::Value>& params) {
     std::string sql = std::string("SELECT DISTINCT t.day AS day, a.currency AS cur FROM ") +
-                      (f.feeItem ? "fund_day_item_totals t" : "fund_day_totals t") +
-                      kAccountJoin + " WHERE t.enterprise_id = ?";
+                      (f.feeItem ? "fund_day_item_totals t" : "fund_day_totals t") + kAccountJoin +
+                      " WHERE t.enterprise_id = ?";
     params.push_back(enterpriseId);
     if (f.feeItem) {
         sql += " AND t.fee_item_id = ?";
@@ -606,9 +606,10 @@ void registerJournalRoutes(http::Router& router, App& app) {
             readPeriod(req.queryParam("year").value_or(""), req.queryParam("month").value_or(""));
         if (!period) throw HttpError(400, "统计期间不正确（year 为四位年份，month 为 1–12）");
         if (!filter.account) {
-            auto choice = statisticsCurrency(
-                filter.currency, involvedCurrencies(app.db, enterpriseId, monthText(period->first()),
-                                                    monthText(period->last())));
+            auto choice =
+                statisticsCurrency(filter.currency, involvedCurrencies(app.db, enterpriseId,
+                                                                       monthText(period->first()),
+                                                                       monthText(period->last())));
             if (!choice.currency) throw HttpError(400, choice.error);
             filter.currency = choice.currency;
         }

@@ -27,8 +27,8 @@ std::vector<MonthMovement> monthMovements(db::Connection& c, int64_t enterpriseI
         auto last = BusinessDate::parse(r.getString(6));
         if (!last) continue;
         out.push_back({r.getInt(0), r.getString(1), r.isNull(2) ? "" : r.getString(2),
-                       r.getString(3), r.getString(4) == "in", Money::fromUnits(r.getInt(5)),
-                       *last, r.getInt(7)});
+                       r.getString(3), r.getString(4) == "in", Money::fromUnits(r.getInt(5)), *last,
+                       r.getInt(7)});
     }
     return out;
 }
