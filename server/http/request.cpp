@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "http/json_write.hpp"
+
 namespace korvex::http {
 
 std::string_view methodName(Method m) {
@@ -57,7 +59,7 @@ json::value Request::jsonBody() const {
 Response Response::json(const json::value& v, unsigned status) {
     Response r;
     r.status = status;
-    r.body = json::serialize(v);
+    r.body = writeJson(v);
     return r;
 }
 

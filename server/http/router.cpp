@@ -1,6 +1,7 @@
 #include "http/router.hpp"
 
 #include "common/log.hpp"
+#include "http/refusal_status.hpp"
 
 namespace korvex::http {
 
@@ -56,6 +57,8 @@ Response Router::dispatch(Request& req) const {
         return Response::error(404, "Not Found");
     } catch (const HttpError& e) {
         return e.toResponse();
+    } catch (const Refused& e) {
+        return httpErrorOf(e.refusal()).toResponse();
     } catch (const std::exception& e) {
         log::error("unhandled error on ", methodName(req.method), " ", req.path, ": ", e.what());
         return Response::error(500, "服务器内部错误");

@@ -17,11 +17,12 @@
 #include <random>
 #include <set>
 
+#include "common/local_time.hpp"
 #include "common/time.hpp"
 #include "demo/demo_rates.hpp"
-#include "modules/accounting/common.hpp"
 #include "modules/accounting/internal.hpp"
 #include "modules/accounting/module.hpp"
+#include "modules/accounting/store.hpp"
 #include "modules/funds/module.hpp"
 
 namespace korvex::accounting {
@@ -497,9 +498,9 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
 
     // ---- Balances: the first period's openings are the initial balances;
     // each closed period carries its closing into the next one.
-    std::map<int64_t, int64_t> opening;
+    std::map<int64_t, Money> opening;
     for (const auto& [code, v] : initial)
-        if (v != 0) opening[subjectId.at(code)] += v;
+        if (v != 0) opening[subjectId.at(code)] += Money::fromUnits(v);
     std::vector<db::Value> params;
     size_t rows = 0;
     auto flush = [&] {
@@ -518,13 +519,14 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
         for (const auto& [s, o] : opening) figures[s].opening = o;
         for (auto it = moves.lower_bound({i, INT64_MIN}); it != moves.end() && it->first.first == i;
              ++it) {
-            figures[it->first.second].debit += it->second.first;
-            figures[it->first.second].credit += it->second.second;
+            figures[it->first.second].debit += Money::fromUnits(it->second.first);
+            figures[it->first.second].credit += Money::fromUnits(it->second.second);
         }
         for (const auto& [s, f] : figures) {
-            if (f.opening == 0 && f.debit == 0 && f.credit == 0) continue;
+            if (f.opening == Money() && f.debit == Money() && f.credit == Money()) continue;
             auto count = postedLines.find({i, s});
-            params.insert(params.end(), {ent, periodIds[i], s, f.opening, f.debit, f.credit,
+            params.insert(params.end(), {ent, periodIds[i], s, f.opening.units(), f.debit.units(),
+                                         f.credit.units(),
                                          count == postedLines.end() ? int64_t(0) : count->second});
             if (++rows >= 150) flush();
         }

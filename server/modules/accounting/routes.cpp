@@ -9,6 +9,7 @@ void registerRoutes(http::Router& router, App& app) {
     registerSubjectRoutes(router, app);
     registerPeriodRoutes(router, app);
     registerAuxiliaryRoutes(router, app);
+    registerVoucherListRoutes(router, app);
     registerVoucherRoutes(router, app);
     registerEntryRoutes(router, app);
 }

@@ -179,14 +179,15 @@ std::optional<int64_t> parseVoucherNo(const std::string& text) {
 
 namespace {
 
-constexpr int64_t kMaxAmount = 1'000'000'000'000'000;  // ten trillion yuan, in cents
+// Ten trillion yuan: far above any real voucher, far below overflow of sums.
+constexpr Money kMaxAmount = Money::whole(10'000'000'000'000);
 
 std::string lineLabel(size_t i) {
     return "第 " + std::to_string(i + 1) + " 行";
 }
 
-std::string money(int64_t cents) {
-    return Money::fromUnits(cents).toString();
+Money magnitude(Money m) {
+    return m < Money() ? -m : m;
 }
 
 }  // namespace
@@ -195,15 +196,16 @@ std::vector<std::string> draftProblems(const std::vector<LineFacts>& lines, bool
     std::vector<std::string> out;
     for (size_t i = 0; i < lines.size(); ++i) {
         const auto& l = lines[i];
-        if (std::llabs(l.debit) > kMaxAmount || std::llabs(l.credit) > kMaxAmount) {
+        if (magnitude(l.debit) > kMaxAmount || magnitude(l.credit) > kMaxAmount) {
             out.push_back(lineLabel(i) + "的金额超出范围");
             continue;
         }
-        if (l.debit != 0 && l.credit != 0)
+        const Money zero;
+        if (l.debit != zero && l.credit != zero)
             out.push_back(lineLabel(i) + "不能同时录入借方和贷方金额");
-        else if (!redInk && (l.debit < 0 || l.credit < 0))
+        else if (!redInk && (l.debit < zero || l.credit < zero))
             out.push_back(lineLabel(i) + "的金额必须大于 0");
-        else if (redInk && (l.debit > 0 || l.credit > 0))
+        else if (redInk && (l.debit > zero || l.credit > zero))
             out.push_back(lineLabel(i) + "是红字冲销分录，金额必须小于 0");
     }
     return out;
@@ -229,13 +231,15 @@ std::vector<std::string> balanceProblems(const std::vector<LineFacts>& lines,
             out.push_back(lineLabel(i) + "的科目 " + it->second.code + " " + it->second.name +
                           " 已停用");
         }
-        if (l.debit == 0 && l.credit == 0) out.push_back(lineLabel(i) + "必须录入借方或贷方金额");
+        if (l.debit == Money() && l.credit == Money())
+            out.push_back(lineLabel(i) + "必须录入借方或贷方金额");
     }
     out.insert(out.end(), draft.begin(), draft.end());
     if (draft.empty()) {
-        int64_t d = 0, c = 0;
+        Money d, c;
         for (const auto& l : lines) d += l.debit, c += l.credit;
-        if (d != c) out.push_back("借贷不平衡：借方合计 " + money(d) + "，贷方合计 " + money(c));
+        if (d != c)
+            out.push_back("借贷不平衡：借方合计 " + d.toString() + "，贷方合计 " + c.toString());
     }
     return out;
 }
@@ -387,16 +391,17 @@ std::optional<DateRange> overlapping(const std::vector<DateRange>& periods, int6
     return std::nullopt;
 }
 
-std::map<int64_t, int64_t> carryForward(const std::map<int64_t, PeriodFigures>& figures) {
-    std::map<int64_t, int64_t> out;
+std::map<int64_t, Money> carryForward(const std::map<int64_t, PeriodFigures>& figures) {
+    std::map<int64_t, Money> out;
     for (const auto& [subject, f] : figures) out[subject] = f.closing();
     return out;
 }
 
-ShownBalance showBalance(int64_t b, const std::string& subjectDirection) {
-    if (b == 0) return {0, "平"};
-    if (subjectDirection == "credit") return {std::llabs(b), b < 0 ? "贷" : "借"};
-    return {std::llabs(b), b > 0 ? "借" : "贷"};
+ShownBalance showBalance(Money b, const std::string& subjectDirection) {
+    const Money zero;
+    if (b == zero) return {zero, "平"};
+    if (subjectDirection == "credit") return {magnitude(b), b < zero ? "贷" : "借"};
+    return {magnitude(b), b > zero ? "借" : "贷"};
 }
 
 }  // namespace korvex::accounting

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/business_date.hpp"
+#include "common/decimal.hpp"
 
 namespace korvex::accounting {
 
@@ -56,8 +57,8 @@ std::optional<int64_t> parseVoucherNo(const std::string& text);
 
 struct LineFacts {
     std::optional<int64_t> subjectId;
-    int64_t debit = 0;  // cents
-    int64_t credit = 0;
+    Money debit;
+    Money credit;
 };
 
 struct SubjectFacts {
@@ -140,22 +141,22 @@ std::optional<DateRange> overlapping(const std::vector<DateRange>& periods, int6
 
 // A leaf subject's figures in one period, debit sense (debit minus credit).
 struct PeriodFigures {
-    int64_t opening = 0;
-    int64_t debit = 0;
-    int64_t credit = 0;
-    int64_t closing() const { return opening + debit - credit; }
+    Money opening;
+    Money debit;
+    Money credit;
+    Money closing() const { return opening + debit - credit; }
 };
 
 // The next period's opening balances: every subject's closing balance (zeros
 // kept, so that an old opening is replaced).
-std::map<int64_t, int64_t> carryForward(const std::map<int64_t, PeriodFigures>& figures);
+std::map<int64_t, Money> carryForward(const std::map<int64_t, PeriodFigures>& figures);
 
 // The balance as shown: amount and direction text (借/贷/平) for a subject of
 // the given direction ("debit"/"credit").
 struct ShownBalance {
-    int64_t amount = 0;
+    Money amount;
     std::string direction;
 };
-ShownBalance showBalance(int64_t debitSense, const std::string& subjectDirection);
+ShownBalance showBalance(Money debitSense, const std::string& subjectDirection);
 
 }  // namespace korvex::accounting

@@ -12,6 +12,11 @@ namespace {
 using A = VoucherAction;
 constexpr const char* OK = "";
 
+Money y(const char* text) {
+    return Money::of(text);
+}
+const Money O;  // zero
+
 }  // namespace
 
 TEST(AccountingRules, statusMachineAllowsExactlyTheseMoves) {
@@ -70,46 +75,79 @@ TEST(AccountingRules, onlyBalancedVouchersOnEnabledLeavesLeaveDraft) {
     };
     struct Case {
         std::vector<LineFacts> lines;
+        bool redInk;
         std::vector<std::string> problems;
     } cases[] = {
-        {{{2, 10000, 0}, {3, 0, 10000}}, {}},
-        {{{2, 10000, 0}, {3, 0, 9999}}, {"借贷不平衡：借方合计 100.00，贷方合计 99.99"}},
-        {{{2, 10000, 0}}, {"凭证至少需要两条分录", "借贷不平衡：借方合计 100.00，贷方合计 0.00"}},
-        {{{1, 10000, 0}, {3, 0, 10000}}, {"第 1 行的科目 1002 银行存款 不是末级科目"}},
-        {{{2, 10000, 0}, {4, 0, 10000}}, {"第 2 行的科目 6051 其他业务收入 已停用"}},
-        {{{std::nullopt, 10000, 0}, {3, 0, 10000}}, {"第 1 行未选择会计科目"}},
-        {{{99, 10000, 0}, {3, 0, 10000}}, {"第 1 行的会计科目不存在"}},
-        {{{2, 10000, 10000}, {3, 0, 0}},
+        {{{2, y("100"), O}, {3, O, y("100")}}, false, {}},
+        {{{2, y("100"), O}, {3, O, y("99.99")}},
+         false,
+         {"借贷不平衡：借方合计 100.00，贷方合计 99.99"}},
+        {{{2, y("0.1"), O}, {2, y("0.2"), O}, {3, O, y("0.3")}}, false, {}},
+        {{{2, y("100"), O}},
+         false,
+         {"凭证至少需要两条分录", "借贷不平衡：借方合计 100.00，贷方合计 0.00"}},
+        {{{1, y("100"), O}, {3, O, y("100")}}, false, {"第 1 行的科目 1002 银行存款 不是末级科目"}},
+        {{{2, y("100"), O}, {4, O, y("100")}}, false, {"第 2 行的科目 6051 其他业务收入 已停用"}},
+        {{{std::nullopt, y("100"), O}, {3, O, y("100")}}, false, {"第 1 行未选择会计科目"}},
+        {{{99, y("100"), O}, {3, O, y("100")}}, false, {"第 1 行的会计科目不存在"}},
+        {{{2, y("100"), y("100")}, {3, O, O}},
+         false,
          {"第 2 行必须录入借方或贷方金额", "第 1 行不能同时录入借方和贷方金额"}},
-        {{{2, -10000, 0}, {3, 0, -10000}}, {"第 1 行的金额必须大于 0", "第 2 行的金额必须大于 0"}},
+        {{{2, y("-100"), O}, {3, O, y("-100")}},
+         false,
+         {"第 1 行的金额必须大于 0", "第 2 行的金额必须大于 0"}},
+        {{{2, y("10000000000000.01"), O}, {3, O, y("10000000000000.01")}},
+         false,
+         {"第 1 行的金额超出范围", "第 2 行的金额超出范围"}},
+        // A red-ink reversal carries negative amounts and nothing else.
+        {{{2, y("-100"), O}, {3, O, y("-100")}}, true, {}},
+        {{{2, y("100"), O}, {3, O, y("100")}},
+         true,
+         {"第 1 行是红字冲销分录，金额必须小于 0", "第 2 行是红字冲销分录，金额必须小于 0"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(balanceProblems(c.lines, subjects), c.problems);
-    // A red-ink reversal carries negative amounts and nothing else.
-    EXPECT_TRUE(balanceProblems({{2, -10000, 0}, {3, 0, -10000}}, subjects, true).empty());
-    EXPECT_EQ(balanceProblems({{2, 10000, 0}, {3, 0, 10000}}, subjects, true).size(), 2u);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(balanceProblems(cases[i].lines, subjects, cases[i].redInk), cases[i].problems)
+            << "case " << i;
     // A draft may be unbalanced, but never negative or two-sided.
-    EXPECT_TRUE(draftProblems({{std::nullopt, 500, 0}}).empty());
-    EXPECT_EQ(draftProblems({{2, -1, 0}}), std::vector<std::string>{"第 1 行的金额必须大于 0"});
+    EXPECT_TRUE(draftProblems({{std::nullopt, y("5"), O}}).empty());
+    EXPECT_EQ(draftProblems({{2, y("-0.01"), O}}),
+              std::vector<std::string>{"第 1 行的金额必须大于 0"});
 }
 
 TEST(AccountingRules, voucherTypesAndNumbers) {
     for (const char* t : {"记", "收", "付", "转"}) EXPECT_TRUE(validVoucherType(t));
     for (const char* t : {"", "记账", "X", "现"}) EXPECT_FALSE(validVoucherType(t));
-    EXPECT_EQ(parseVoucherNo("001"), 1);
-    EXPECT_EQ(parseVoucherNo(" 42 "), 42);
-    EXPECT_EQ(parseVoucherNo("999999"), 999999);
+    struct {
+        const char* text;
+        int64_t no;
+    } numbers[] = {{"001", 1}, {" 42 ", 42}, {"999999", 999999}};
+    for (const auto& n : numbers) EXPECT_EQ(parseVoucherNo(n.text), n.no) << n.text;
     for (const char* bad : {"", "0", "-1", "1.5", "1e3", "1000000", "记-1"})
         EXPECT_FALSE(parseVoucherNo(bad).has_value()) << bad;
 }
 
 TEST(AccountingRules, subjectCodesFollowTheirParents) {
-    EXPECT_FALSE(subjectCodeProblem("1002", std::nullopt));
-    EXPECT_FALSE(subjectCodeProblem("100201", std::string("1002")));
-    EXPECT_FALSE(subjectCodeProblem("1002001", std::string("1002")));
-    EXPECT_EQ(subjectCodeProblem("10020", std::nullopt), "一级科目编码必须是 4 位数字");
-    EXPECT_EQ(subjectCodeProblem("10a2", std::nullopt), "科目编码只能由数字组成");
-    EXPECT_TRUE(subjectCodeProblem("100101", std::string("1002")));
-    EXPECT_TRUE(subjectCodeProblem("10021", std::string("1002")));
+    const char* anyProblem = "?";
+    struct {
+        const char* code;
+        std::optional<std::string> parent;
+        const char* problem;  // OK, anyProblem or the exact text
+    } codes[] = {
+        {"1002", std::nullopt, OK},
+        {"100201", "1002", OK},
+        {"1002001", "1002", OK},
+        {"10020", std::nullopt, "一级科目编码必须是 4 位数字"},
+        {"10a2", std::nullopt, "科目编码只能由数字组成"},
+        {"100101", "1002", anyProblem},  // not under its parent
+        {"10021", "1002", anyProblem},   // one digit added
+    };
+    for (const auto& c : codes) {
+        auto problem = subjectCodeProblem(c.code, c.parent);
+        if (c.problem == anyProblem)
+            EXPECT_TRUE(problem) << c.code;
+        else
+            EXPECT_EQ(problem.value_or(OK), c.problem) << c.code;
+    }
     EXPECT_EQ(nextChildCode("1002", std::vector<std::string>{"100201", "100203"}), "100202");
     EXPECT_EQ(nextChildCode("1002", std::vector<std::string>{}), "100201");
 }
@@ -150,16 +188,24 @@ TEST(AccountingRules, periodCodesAndOverlaps) {
 
 TEST(AccountingRules, closingBalancesCarryForwardAndShowByDirection) {
     std::map<int64_t, PeriodFigures> f{
-        {1, {10000, 5000, 2000}}, {2, {-10000, 0, 3000}}, {3, {500, 0, 500}}};
+        {1, {y("100"), y("50"), y("20")}}, {2, {y("-100"), O, y("30")}}, {3, {y("5"), O, y("5")}}};
     auto next = carryForward(f);
-    EXPECT_EQ(next.at(1), 13000);
-    EXPECT_EQ(next.at(2), -13000);
-    EXPECT_EQ(next.at(3), 0);
-    auto a = showBalance(13000, "debit");
-    EXPECT_EQ(a.amount, 13000);
-    EXPECT_EQ(a.direction, "借");
-    EXPECT_EQ(showBalance(-13000, "credit").direction, "贷");
-    EXPECT_EQ(showBalance(-13000, "credit").amount, 13000);
-    EXPECT_EQ(showBalance(200, "credit").direction, "借");
-    EXPECT_EQ(showBalance(0, "debit").direction, "平");
+    EXPECT_EQ(next.at(1), y("130"));
+    EXPECT_EQ(next.at(2), y("-130"));
+    EXPECT_EQ(next.at(3), O);  // kept, so that an old opening is replaced
+    struct {
+        const char* debitSense;
+        const char* subjectDirection;
+        const char* amount;
+        const char* shown;
+    } shows[] = {
+        {"130", "debit", "130", "借"},   {"-130", "debit", "130", "贷"},
+        {"-130", "credit", "130", "贷"}, {"2", "credit", "2", "借"},
+        {"0", "debit", "0", "平"},       {"0", "credit", "0", "平"},
+    };
+    for (const auto& c : shows) {
+        auto b = showBalance(y(c.debitSense), c.subjectDirection);
+        EXPECT_EQ(b.amount, y(c.amount)) << c.debitSense << " " << c.subjectDirection;
+        EXPECT_EQ(b.direction, c.shown) << c.debitSense << " " << c.subjectDirection;
+    }
 }

@@ -1,10 +1,17 @@
 // Auxiliary accounting: categories (department, employee, customer, ...) and
 // the items under them, with filters, paging and exports. Nothing that entry
 // lines use can be deleted.
+#include "common/local_time.hpp"
+#include "common/text.hpp"
 #include "common/time.hpp"
 #include "export/xlsx.hpp"
-#include "modules/accounting/common.hpp"
+#include "kit/columns.hpp"
+#include "kit/money_json.hpp"
+#include "kit/read.hpp"
+#include "kit/rights.hpp"
+#include "kit/sql.hpp"
 #include "modules/accounting/internal.hpp"
+#include "modules/accounting/store.hpp"
 
 namespace korvex::accounting {
 
@@ -116,7 +123,7 @@ struct ItemInput {
 
 ItemInput readItem(const json::object& body) {
     ItemInput in;
-    auto type = optId(body, "typeId", kNoType);
+    auto type = kit::optId(body, "typeId", kNoType);
     if (!type) throw HttpError(400, "辅助核算类型不能为空");
     in.typeId = *type;
     auto code = trimmedField(body, "itemCode");
@@ -159,17 +166,19 @@ void uniqueOr409(Fn fn, const std::string& message) {
 void registerAuxiliaryRoutes(http::Router& router, App& app) {
     // ---- Categories ----
     router.get("/api/v1/finance/accounting/auxiliary-types/list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        auto paging = readPaging(req, 1000);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        auto paging = kit::readPaging(req, kWholeByDefault);
         auto f = typeFilter(ctx.enterpriseId, trimmedQuery(req, "typeName"),
                             trimmedQuery(req, "typeCode"));
+        auto found = kit::queryPage(app.db, "SELECT id, type_name, type_code, created_at",
+                                    " FROM acc_aux_types", f.where, " ORDER BY type_code, id",
+                                    f.params, paging, typeJson);
         return http::Response::json(
-            listPage(app.db, "SELECT id, type_name, type_code, created_at", " FROM acc_aux_types",
-                     f.where, " ORDER BY type_code, id", f.params, paging, typeJson));
+            kit::listAnswer(std::move(found.items), found.total, kit::ListShape::RowsTotal));
     });
 
     router.post("/api/v1/finance/accounting/auxiliary-types/export", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
         auto f = typeFilter(ctx.enterpriseId, trimmedField(body, "typeName"),
                             trimmedField(body, "typeCode"));
@@ -189,8 +198,8 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.get("/api/v1/finance/accounting/auxiliary-types/{id}", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoType);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t id = kit::pathId(req, "id", kNoType);
         auto r = app.db.query(
             "SELECT id, type_name, type_code, created_at FROM acc_aux_types WHERE enterprise_id "
             "= ? AND id = ?",
@@ -200,7 +209,7 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.post("/api/v1/finance/accounting/auxiliary-types", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto in = readType(bodyObject(req));
         int64_t id = 0;
         uniqueOr409(
@@ -217,9 +226,9 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.put("/api/v1/finance/accounting/auxiliary-types", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        auto id = optId(body, "typeId", kNoType);
+        auto id = kit::optId(body, "typeId", kNoType);
         if (!id) throw HttpError(400, "typeId 不能为空");
         auto in = readType(body);
         int64_t changed = 0;
@@ -236,8 +245,8 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.del("/api/v1/finance/accounting/auxiliary-types/{id}", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoType);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::pathId(req, "id", kNoType);
         app.db.transaction([&](db::Connection& c) {
             const int64_t ent = ctx.enterpriseId;
             if (c.query("SELECT 1 FROM acc_aux_types WHERE enterprise_id = ? AND id = ?", {ent, id})
@@ -255,20 +264,21 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
 
     // ---- Items ----
     router.get("/api/v1/finance/accounting/auxiliary-items/list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        auto paging = readPaging(req, 10);
-        auto f =
-            itemFilter(ctx.enterpriseId, queryInt(req, "typeId"), trimmedQuery(req, "itemCode"),
-                       trimmedQuery(req, "itemName"), queryInt(req, "status"));
-        return http::Response::json(listPage(app.db, kItemSelectColumns, kItemFrom, f.where,
-                                             " ORDER BY i.item_code, i.id", f.params, paging,
-                                             itemJson));
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        auto paging = kit::readPaging(req, kListPaging);
+        auto f = itemFilter(ctx.enterpriseId, kit::queryInt(req, "typeId"),
+                            trimmedQuery(req, "itemCode"), trimmedQuery(req, "itemName"),
+                            kit::queryInt(req, "status"));
+        auto found = kit::queryPage(app.db, kItemSelectColumns, kItemFrom, f.where,
+                                    " ORDER BY i.item_code, i.id", f.params, paging, itemJson);
+        return http::Response::json(
+            kit::listAnswer(std::move(found.items), found.total, kit::ListShape::RowsTotal));
     });
 
     router.post("/api/v1/finance/accounting/auxiliary-items/export", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
-        auto f = itemFilter(ctx.enterpriseId, optId(body, "typeId", kNoType),
+        auto f = itemFilter(ctx.enterpriseId, kit::optId(body, "typeId", kNoType),
                             trimmedField(body, "itemCode"), trimmedField(body, "itemName"),
                             http::optInt(body, "status"));
         xlsx::Workbook wb({{"辅助核算类别", xlsx::ColumnType::Text},
@@ -290,8 +300,8 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.get("/api/v1/finance/accounting/auxiliary-items/{id}", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoItem);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t id = kit::pathId(req, "id", kNoItem);
         auto r = app.db.query(kItemSelect + " WHERE i.enterprise_id = ? AND i.id = ?",
                               {ctx.enterpriseId, id});
         if (r.empty()) throw HttpError(404, kNoItem);
@@ -299,7 +309,7 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.post("/api/v1/finance/accounting/auxiliary-items", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto in = readItem(bodyObject(req));
         int64_t id = 0;
         uniqueOr409(
@@ -319,9 +329,9 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.put("/api/v1/finance/accounting/auxiliary-items", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        auto id = optId(body, "itemId", kNoItem);
+        auto id = kit::optId(body, "itemId", kNoItem);
         if (!id) throw HttpError(400, "itemId 不能为空");
         auto in = readItem(body);
         uniqueOr409(
@@ -347,8 +357,8 @@ void registerAuxiliaryRoutes(http::Router& router, App& app) {
     });
 
     router.del("/api/v1/finance/accounting/auxiliary-items/{id}", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoItem);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::pathId(req, "id", kNoItem);
         app.db.transaction([&](db::Connection& c) {
             const int64_t ent = ctx.enterpriseId;
             auto r = c.query(

@@ -3,10 +3,17 @@
 // export. Closed periods always form an unbroken run from the first period:
 // a period closes only after every earlier one, and only the latest closed
 // period reopens.
+#include "common/local_time.hpp"
+#include "common/text.hpp"
 #include "common/time.hpp"
 #include "export/xlsx.hpp"
-#include "modules/accounting/common.hpp"
+#include "kit/columns.hpp"
+#include "kit/money_json.hpp"
+#include "kit/read.hpp"
+#include "kit/rights.hpp"
+#include "kit/sql.hpp"
 #include "modules/accounting/internal.hpp"
+#include "modules/accounting/store.hpp"
 
 namespace korvex::accounting {
 
@@ -169,7 +176,7 @@ void closePeriod(db::Connection& c, int64_t ent, const std::string& code, int64_
                                  "period_id = ?",
                                  {ent, p.id})
                              .rows)
-        figures[r.getInt(0)] = {r.getInt(1), r.getInt(2), r.getInt(3)};
+        figures[r.getInt(0)] = {moneyAt(r, 1), moneyAt(r, 2), moneyAt(r, 3)};
     auto openings = carryForward(figures);
     c.exec(
         "UPDATE acc_subject_period_balances SET opening = 0 WHERE enterprise_id = ? AND "
@@ -177,7 +184,7 @@ void closePeriod(db::Connection& c, int64_t ent, const std::string& code, int64_
         {ent, nextId});
     std::vector<std::vector<db::Value>> rows;
     for (const auto& [s, v] : openings)
-        if (v != 0) rows.push_back({ent, nextId, s, v, int64_t(0), int64_t(0)});
+        if (v != Money()) rows.push_back({ent, nextId, s, cents(v), int64_t(0), int64_t(0)});
     insertRows(c,
                "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
                "opening, debit, credit)",
@@ -237,15 +244,17 @@ void reopenPeriod(db::Connection& c, int64_t ent, const std::string& code,
 
 void registerPeriodRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/periods/list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        auto paging = readPaging(req, 1000);
-        return http::Response::json(listPage(
-            app.db, std::string("SELECT ") + kColumns, " FROM acc_periods",
-            " WHERE enterprise_id = ?", " ORDER BY code", {ctx.enterpriseId}, paging, periodJson));
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        auto paging = kit::readPaging(req, kWholeByDefault);
+        auto found = kit::queryPage(app.db, std::string("SELECT ") + kColumns, " FROM acc_periods",
+                                    " WHERE enterprise_id = ?", " ORDER BY code",
+                                    {ctx.enterpriseId}, paging, periodJson);
+        return http::Response::json(
+            kit::listAnswer(std::move(found.items), found.total, kit::ListShape::RowsTotal));
     });
 
     router.get("/api/v1/finance/accounting/periods/closing", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto code = trimmedQuery(req, "period");
         if (!code) throw HttpError(400, "period 不能为空");
         app.db.transaction(
@@ -254,7 +263,7 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     });
 
     router.get("/api/v1/finance/accounting/periods/unclosing", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto code = trimmedQuery(req, "period");
         if (!code) throw HttpError(400, "period 不能为空");
         auto reason = trimmedQuery(req, "reason");
@@ -267,10 +276,10 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     });
 
     router.get("/api/v1/finance/accounting/periods/initByYear", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         std::optional<int64_t> year;
         try {
-            year = queryInt(req, "year");
+            year = kit::queryInt(req, "year");
         } catch (const HttpError&) {
         }
         if (!year || *year < 2000 || *year > 2100)
@@ -297,7 +306,7 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     });
 
     router.post("/api/v1/finance/accounting/periods/export", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         xlsx::Workbook wb({{"期间编码", xlsx::ColumnType::Text},
                            {"期间名称", xlsx::ColumnType::Text},
                            {"开始日期", xlsx::ColumnType::Date},
@@ -329,8 +338,8 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     });
 
     router.get("/api/v1/finance/accounting/periods/{id}", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoPeriod);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t id = kit::pathId(req, "id", kNoPeriod);
         auto r = app.db.query(std::string("SELECT ") + kColumns +
                                   " FROM acc_periods WHERE enterprise_id = ? AND id = ?",
                               {ctx.enterpriseId, id});
@@ -339,7 +348,7 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     });
 
     router.post("/api/v1/finance/accounting/periods", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto in = readInput(bodyObject(req));
         int64_t id = 0;
         app.db.transaction([&](db::Connection& c) {
@@ -351,9 +360,9 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     });
 
     router.put("/api/v1/finance/accounting/periods", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        auto id = optId(body, "periodId", kNoPeriod);
+        auto id = kit::optId(body, "periodId", kNoPeriod);
         if (!id) throw HttpError(400, "periodId 不能为空");
         auto in = readInput(body);
         app.db.transaction([&](db::Connection& c) {
@@ -385,8 +394,8 @@ void registerPeriodRoutes(http::Router& router, App& app) {
     });
 
     router.del("/api/v1/finance/accounting/periods/{id}", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoPeriod);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::pathId(req, "id", kNoPeriod);
         app.db.transaction([&](db::Connection& c) {
             const int64_t ent = ctx.enterpriseId;
             auto p = periodById(c, ent, id);

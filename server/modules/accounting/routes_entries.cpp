@@ -5,10 +5,17 @@
 // balances goes back to draft (recorded in its audit trail).
 #include <ctime>
 
+#include "common/local_time.hpp"
+#include "common/text.hpp"
 #include "common/time.hpp"
 #include "export/xlsx.hpp"
-#include "modules/accounting/common.hpp"
+#include "kit/columns.hpp"
+#include "kit/money_json.hpp"
+#include "kit/read.hpp"
+#include "kit/rights.hpp"
+#include "kit/sql.hpp"
 #include "modules/accounting/internal.hpp"
+#include "modules/accounting/store.hpp"
 
 namespace korvex::accounting {
 
@@ -31,15 +38,15 @@ json::object entryJson(const db::Row& r) {
         {"id", r.getInt(0)},
         {"voucherId", r.getInt(1)},
         {"entryNo", r.getInt(2)},
-        {"subjectId", optInt(r, 3)},
-        {"subjectCode", optText(r, 4)},
-        {"subjectName", optText(r, 5)},
-        {"debitAmount", amount(r.getInt(6))},
-        {"creditAmount", amount(r.getInt(7))},
+        {"subjectId", kit::nullableInt(r, 3)},
+        {"subjectCode", kit::nullableText(r, 4)},
+        {"subjectName", kit::nullableText(r, 5)},
+        {"debitAmount", kit::money(moneyAt(r, 6))},
+        {"creditAmount", kit::money(moneyAt(r, 7))},
         {"summary", r.getString(8)},
-        {"auxiliaryType", optInt(r, 9)},
-        {"auxiliaryId", optInt(r, 10)},
-        {"auxiliaryName", optText(r, 11)},
+        {"auxiliaryType", kit::nullableInt(r, 9)},
+        {"auxiliaryId", kit::nullableInt(r, 10)},
+        {"auxiliaryName", kit::nullableText(r, 11)},
         {"createdTime", localDateTime(r.getInt(12))},
         {"voucherType", r.getString(13)},
         {"voucherNo", r.getInt(14)},
@@ -59,7 +66,7 @@ Filter filterOf(int64_t ent, const std::function<std::optional<std::string>(cons
     f.params.push_back(ent);
     if (auto v = get("voucherId")) {
         f.where += " AND l.voucher_id = ?";
-        f.params.push_back(idOf(*v, "凭证不存在"));
+        f.params.push_back(kit::idText(*v, "凭证不存在"));
     }
     if (auto v = get("entryNo")) {
         auto n = parseVoucherNo(*v);
@@ -73,7 +80,7 @@ Filter filterOf(int64_t ent, const std::function<std::optional<std::string>(cons
             auto m = Money::parse(*v);
             if (!m) throw HttpError(400, std::string(field) + " 必须是金额");
             f.where += std::string(" AND ") + column + " = ?";
-            f.params.push_back(m->units());
+            f.params.push_back(cents(*m));
         }
     }
     if (auto v = get("summary")) {
@@ -82,7 +89,7 @@ Filter filterOf(int64_t ent, const std::function<std::optional<std::string>(cons
     }
     if (auto v = get("auxiliaryId")) {
         f.where += " AND l.aux_item_id = ?";
-        f.params.push_back(idOf(*v, "辅助核算项目不存在"));
+        f.params.push_back(kit::idText(*v, "辅助核算项目不存在"));
     }
     if (auto v = get("subjectId")) {
         f.where +=
@@ -90,7 +97,7 @@ Filter filterOf(int64_t ent, const std::function<std::optional<std::string>(cons
             "a.enterprise_id = d.enterprise_id AND d.code LIKE a.code || '%' WHERE "
             "a.enterprise_id = ? AND a.id = ?)";
         f.params.push_back(ent);
-        f.params.push_back(idOf(*v, "会计科目不存在"));
+        f.params.push_back(kit::idText(*v, "会计科目不存在"));
     }
     if (auto v = get("createdTime")) {
         auto d = BusinessDate::parse(v->substr(0, 10));
@@ -109,27 +116,27 @@ struct EntryInput {
     int64_t voucherId = 0;
     int64_t entryNo = 1;
     std::optional<int64_t> subjectId;
-    int64_t debit = 0, credit = 0;
+    Money debit, credit;
     std::string summary;
     std::optional<int64_t> auxTypeId, auxItemId;
 };
 
 EntryInput readEntry(const json::object& body) {
     EntryInput in;
-    auto vid = optId(body, "voucherId", "凭证不存在");
+    auto vid = kit::optId(body, "voucherId", "凭证不存在");
     if (!vid) throw HttpError(400, "关联的凭证ID不能为空");
     in.voucherId = *vid;
     auto no = http::optInt(body, "entryNo");
     if (!no) throw HttpError(400, "分录序号不能为空");
     if (*no < 1 || *no > 9999) throw HttpError(400, "分录序号必须是 1 至 9999 的整数");
     in.entryNo = *no;
-    in.subjectId = optId(body, "subjectId", "会计科目不存在");
-    in.debit = centsField(body, "debitAmount", "借方金额");
-    in.credit = centsField(body, "creditAmount", "贷方金额");
+    in.subjectId = kit::optId(body, "subjectId", "会计科目不存在");
+    in.debit = kit::moneyField(body, "debitAmount", "借方金额").value_or(Money());
+    in.credit = kit::moneyField(body, "creditAmount", "贷方金额").value_or(Money());
     in.summary = trim(http::optString(body, "summary").value_or(""));
     if (in.summary.size() > 500) throw HttpError(400, "摘要过长");
-    in.auxTypeId = optId(body, "auxiliaryType", "辅助核算类别不存在");
-    in.auxItemId = optId(body, "auxiliaryId", "辅助核算项目不存在");
+    in.auxTypeId = kit::optId(body, "auxiliaryType", "辅助核算类别不存在");
+    in.auxItemId = kit::optId(body, "auxiliaryId", "辅助核算项目不存在");
     return in;
 }
 
@@ -143,8 +150,7 @@ VoucherHead editableVoucher(db::Connection& c, int64_t ent, int64_t voucherId) {
     if (auto why = statusRefusal(v.status, VoucherAction::Edit))
         throw HttpError(409, "凭证 " + v.label() + "：" + *why);
     auto p = periodById(c, ent, v.periodId);
-    if (p && p->status == "closed")
-        throw HttpError(409, "会计期间 " + p->code + " 已结账，不能修改凭证分录");
+    if (p && p->closed()) throw HttpError(409, "会计期间 " + p->code + " 已结账，不能修改凭证分录");
     beforeVoucherChange(c, ent, {v.id});  // settle() counts it again
     return v;
 }
@@ -174,7 +180,7 @@ int settleStatus(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t u
                                  "enterprise_id = ? AND voucher_id = ? ORDER BY line_no, id",
                                  {ent, v.id})
                              .rows)
-        lines.push_back({r.optInt(0), r.getInt(1), r.getInt(2)});
+        lines.push_back({r.optInt(0), moneyAt(r, 1), moneyAt(r, 2)});
     auto problems = balanceProblems(lines, subjectFacts(c, ent), v.reversalOfId.has_value());
     if (problems.empty()) return v.status;
     c.exec("UPDATE acc_vouchers SET status = 0 WHERE enterprise_id = ? AND id = ?", {ent, v.id});
@@ -195,8 +201,8 @@ int settle(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId)
 
 void registerEntryRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/entries/list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        auto paging = readPaging(req, 10);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        auto paging = kit::readPaging(req, kListPaging);
         auto f = filterOf(ctx.enterpriseId, [&](const char* k) { return trimmedQuery(req, k); });
         json::array rows;
         int64_t total = 0;
@@ -216,11 +222,12 @@ void registerEntryRoutes(http::Router& router, App& app) {
             params.push_back(paging.all ? 0 : paging.offset());
             for (const auto& r : c.query(sql, params).rows) rows.push_back(entryJson(r));
         });
-        return http::Response::json(json::object{{"rows", std::move(rows)}, {"total", total}});
+        return http::Response::json(
+            kit::listAnswer(std::move(rows), total, kit::ListShape::RowsTotal));
     });
 
     router.post("/api/v1/finance/accounting/entries/export", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
         auto f = filterOf(ctx.enterpriseId, [&](const char* k) -> std::optional<std::string> {
             if (std::string(k) != "voucherId" && std::string(k) != "entryNo" &&
@@ -258,23 +265,22 @@ void registerEntryRoutes(http::Router& router, App& app) {
                              f.params);
             for (const auto& row : r.rows) {
                 int64_t st = row.getInt(15);
-                wb.addRow({BusinessDate::parse(row.getString(16)).value_or(BusinessDate()),
-                           row.getString(13) + "-" + std::to_string(row.getInt(14)),
-                           std::string(st >= 0 && st <= 4 ? kStatus[st] : "未知状态"),
-                           row.getInt(2), row.getString(8),
-                           row.isNull(4) ? xlsx::Cell() : xlsx::Cell(row.getString(4)),
-                           row.isNull(5) ? xlsx::Cell() : xlsx::Cell(row.getString(5)),
-                           Money::fromUnits(row.getInt(6)), Money::fromUnits(row.getInt(7)),
-                           row.isNull(11) ? xlsx::Cell() : xlsx::Cell(row.getString(11)),
-                           row.isNull(17) ? xlsx::Cell() : xlsx::Cell(row.getString(17))});
+                wb.addRow(
+                    {BusinessDate::parse(row.getString(16)).value_or(BusinessDate()),
+                     row.getString(13) + "-" + std::to_string(row.getInt(14)),
+                     std::string(st >= 0 && st <= 4 ? kStatus[st] : "未知状态"), row.getInt(2),
+                     row.getString(8), row.isNull(4) ? xlsx::Cell() : xlsx::Cell(row.getString(4)),
+                     row.isNull(5) ? xlsx::Cell() : xlsx::Cell(row.getString(5)), moneyAt(row, 6),
+                     moneyAt(row, 7), row.isNull(11) ? xlsx::Cell() : xlsx::Cell(row.getString(11)),
+                     row.isNull(17) ? xlsx::Cell() : xlsx::Cell(row.getString(17))});
             }
         });
         return xlsx::fileResponse(wb.finish(), "entries_" + std::to_string(nowMillis()) + ".xlsx");
     });
 
     router.get("/api/v1/finance/accounting/entries/{id}", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoEntry);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t id = kit::pathId(req, "id", kNoEntry);
         auto r = app.db.query(std::string(kSelect) + " WHERE l.enterprise_id = ? AND l.id = ?",
                               {ctx.enterpriseId, id});
         if (r.empty()) throw HttpError(404, kNoEntry);
@@ -282,7 +288,7 @@ void registerEntryRoutes(http::Router& router, App& app) {
     });
 
     router.post("/api/v1/finance/accounting/entries", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto in = readEntry(bodyObject(req));
         int64_t id = 0;
         int status = 0;
@@ -294,7 +300,7 @@ void registerEntryRoutes(http::Router& router, App& app) {
                 "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, "
                 "summary, debit, credit, aux_item_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                 {ent, v.id, in.entryNo, in.subjectId ? db::Value(*in.subjectId) : db::null(),
-                 in.summary, in.debit, in.credit,
+                 in.summary, cents(in.debit), cents(in.credit),
                  in.auxItemId ? db::Value(*in.auxItemId) : db::null()});
             audit(c, ent, v.id, "update", v.status, v.status, ctx.userId, "新增分录");
             status = settle(c, ent, v, ctx.userId);
@@ -304,9 +310,9 @@ void registerEntryRoutes(http::Router& router, App& app) {
     });
 
     router.put("/api/v1/finance/accounting/entries", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        auto id = optId(body, "entryId", kNoEntry);
+        auto id = kit::optId(body, "entryId", kNoEntry);
         if (!id) throw HttpError(400, "entryId 不能为空");
         auto in = readEntry(body);
         int status = 0;
@@ -325,7 +331,7 @@ void registerEntryRoutes(http::Router& router, App& app) {
                 "summary = ?, debit = ?, credit = ?, aux_item_id = ? WHERE enterprise_id = ? "
                 "AND id = ?",
                 {to.id, in.entryNo, in.subjectId ? db::Value(*in.subjectId) : db::null(),
-                 in.summary, in.debit, in.credit,
+                 in.summary, cents(in.debit), cents(in.credit),
                  in.auxItemId ? db::Value(*in.auxItemId) : db::null(), ent, *id});
             audit(c, ent, to.id, "update", to.status, to.status, ctx.userId, "修改分录");
             if (from.id != to.id) {
@@ -339,8 +345,8 @@ void registerEntryRoutes(http::Router& router, App& app) {
     });
 
     router.del("/api/v1/finance/accounting/entries/{id}", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoEntry);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::pathId(req, "id", kNoEntry);
         app.db.transaction([&](db::Connection& c) {
             const int64_t ent = ctx.enterpriseId;
             auto cur = c.query(

@@ -3,10 +3,17 @@
 #include <map>
 #include <set>
 
+#include "common/local_time.hpp"
+#include "common/text.hpp"
 #include "common/time.hpp"
-#include "modules/accounting/common.hpp"
+#include "kit/columns.hpp"
+#include "kit/money_json.hpp"
+#include "kit/read.hpp"
+#include "kit/rights.hpp"
+#include "kit/sql.hpp"
 #include "modules/accounting/internal.hpp"
 #include "modules/accounting/standard_chart.hpp"
+#include "modules/accounting/store.hpp"
 
 namespace korvex::accounting {
 
@@ -185,16 +192,16 @@ int writeStandardChart(db::Connection& c, int64_t ent) {
 
 void registerSubjectRoutes(http::Router& router, App& app) {
     router.get("/api/v1/finance/accounting/subjects/list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         std::string sql = std::string("SELECT ") + kColumns +
                           " FROM acc_subjects s LEFT JOIN acc_subjects p ON p.id = s.parent_id "
                           "AND p.enterprise_id = s.enterprise_id WHERE s.enterprise_id = ?";
         std::vector<db::Value> params{ctx.enterpriseId};
-        if (auto t = queryInt(req, "subjectType")) {
+        if (auto t = kit::queryInt(req, "subjectType")) {
             sql += " AND s.subject_type = ?";
             params.push_back(subjectTypeName(*t).value_or("-"));
         }
-        if (auto st = queryInt(req, "status")) {
+        if (auto st = kit::queryInt(req, "status")) {
             sql += " AND s.enabled = ?";
             params.push_back(*st == 1 ? int64_t(1) : int64_t(0));
         }
@@ -214,7 +221,7 @@ void registerSubjectRoutes(http::Router& router, App& app) {
                 params.push_back(*pc);
             }
         }
-        if (auto d = queryInt(req, "direction")) {
+        if (auto d = kit::queryInt(req, "direction")) {
             sql += " AND s.direction = ?";
             params.push_back(directionName(*d).value_or("-"));
         }
@@ -225,15 +232,15 @@ void registerSubjectRoutes(http::Router& router, App& app) {
     });
 
     router.get("/api/v1/finance/accounting/subjects/init/current", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         int n = 0;
         app.db.transaction([&](db::Connection& c) { n = writeStandardChart(c, ctx.enterpriseId); });
         return http::Response::json(json::object{{"count", n}, {"msg", "初始化成功"}});
     });
 
     router.get("/api/v1/finance/accounting/subjects/{id}", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoSubject);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t id = kit::pathId(req, "id", kNoSubject);
         auto r = app.db.query(std::string("SELECT ") + kColumns +
                                   " FROM acc_subjects s LEFT JOIN acc_subjects p ON p.id = "
                                   "s.parent_id AND p.enterprise_id = s.enterprise_id WHERE "
@@ -244,7 +251,7 @@ void registerSubjectRoutes(http::Router& router, App& app) {
     });
 
     router.post("/api/v1/finance/accounting/subjects", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto in = readInput(bodyObject(req));
         int64_t newId = 0;
         app.db.transaction([&](db::Connection& c) {
@@ -288,9 +295,9 @@ void registerSubjectRoutes(http::Router& router, App& app) {
     });
 
     router.put("/api/v1/finance/accounting/subjects", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        auto id = optId(body, "subjectId", kNoSubject);
+        auto id = kit::optId(body, "subjectId", kNoSubject);
         if (!id) throw HttpError(400, "subjectId 不能为空");
         auto in = readInput(body);
         app.db.transaction([&](db::Connection& c) {
@@ -373,8 +380,8 @@ void registerSubjectRoutes(http::Router& router, App& app) {
     });
 
     router.del("/api/v1/finance/accounting/subjects/{id}", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idOf(req.params.at("id"), kNoSubject);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::pathId(req, "id", kNoSubject);
         app.db.transaction([&](db::Connection& c) {
             const int64_t ent = ctx.enterpriseId;
             auto self = findSubject(c, ent, "id = ?", id);

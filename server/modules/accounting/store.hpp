@@ -1,0 +1,223 @@
+// The accounting store: the module's SQL, one file per table family.
+//   store_periods.cpp   acc_periods
+//   store_vouchers.cpp  acc_vouchers, acc_voucher_lines, acc_voucher_audit,
+//                       acc_voucher_counts
+//   store_balances.cpp  acc_subject_period_balances, and the subject facts
+//                       the balance check needs (acc_subjects)
+// Amounts are kept as integer cents in these tables; the store turns them into
+// Money at its edge, so nothing above it sees a cent count. Every statement is
+// scoped by enterprise_id. A missing voucher is refused (Refused, NotFound).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/business_date.hpp"
+#include "common/decimal.hpp"
+#include "db/database.hpp"
+#include "kit/sql.hpp"
+#include "modules/accounting/rules.hpp"
+
+namespace korvex::accounting {
+
+using kit::insertRows;
+using kit::placeholders;
+
+// Amount columns hold cents.
+inline Money moneyAt(const db::Row& r, size_t i) {
+    return Money::fromUnits(r.getInt(i));
+}
+inline db::Value cents(Money m) {
+    return m.units();
+}
+
+// ---- Periods (store_periods.cpp) -------------------------------------------
+
+struct PeriodRow {
+    int64_t id = 0;
+    std::string code;
+    std::string status;  // open | closed
+    BusinessDate start, end;
+    bool closed() const { return status == "closed"; }
+};
+// The period whose dates hold the day, if any.
+std::optional<PeriodRow> periodOfDate(db::Connection& c, int64_t enterpriseId, BusinessDate d);
+std::optional<PeriodRow> periodById(db::Connection& c, int64_t enterpriseId, int64_t id);
+// Every period of the enterprise by id.
+std::map<int64_t, PeriodRow> periodsById(db::Connection& c, int64_t enterpriseId);
+// Marks the earliest open period as the current one (none when all are closed).
+void refreshCurrentPeriod(db::Connection& c, int64_t enterpriseId);
+
+// ---- Vouchers (store_vouchers.cpp) -----------------------------------------
+
+struct VoucherHead {
+    int64_t id = 0;
+    int64_t periodId = 0;
+    std::string type;
+    int64_t no = 0;
+    std::string date;
+    int status = 0;
+    int64_t preparerId = 0;
+    std::optional<int64_t> reversalOfId;
+    std::string label() const;  // 记-12
+};
+// Vouchers by id, locked for the transaction's change (FOR UPDATE on
+// PostgreSQL); refused (NotFound) when one is missing.
+std::vector<VoucherHead> loadVouchers(db::Connection& c, int64_t enterpriseId,
+                                      const std::vector<int64_t>& ids);
+
+// The next free number of a type in a period.
+int64_t nextVoucherNo(db::Connection& c, int64_t enterpriseId, int64_t periodId,
+                      const std::string& type);
+
+// The head of a voucher as written by a save. Totals come from the lines.
+struct VoucherRecord {
+    int64_t periodId = 0;
+    BusinessDate date;
+    std::string type;
+    int64_t no = 0;
+    int status = 0;
+    std::string summary, remark, originalDocNo;
+    int64_t attachments = 0;
+    int64_t preparerId = 0;
+    std::optional<int64_t> reversalOfId;
+    Money debit, credit;
+};
+// Throw db::DbError on a taken number (unique violation).
+int64_t insertVoucher(db::Connection& c, int64_t enterpriseId, const VoucherRecord& v);
+void updateVoucher(db::Connection& c, int64_t enterpriseId, int64_t id, const VoucherRecord& v);
+void deleteVoucher(db::Connection& c, int64_t enterpriseId, int64_t id);
+
+struct LineRecord {
+    std::optional<int64_t> subjectId;
+    std::string summary;
+    Money debit, credit;
+    std::optional<int64_t> auxItemId;
+};
+// Lines numbered from firstNo in the order given.
+void insertLines(db::Connection& c, int64_t enterpriseId, int64_t voucherId,
+                 const std::vector<LineRecord>& lines, size_t firstNo = 1);
+void updateLine(db::Connection& c, int64_t enterpriseId, int64_t lineId, int64_t lineNo,
+                const LineRecord& l);
+void deleteLine(db::Connection& c, int64_t enterpriseId, int64_t lineId);
+std::vector<int64_t> lineIdsOf(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
+std::vector<LineRecord> linesOfVoucher(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
+bool auxItemExists(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+
+// The label ("记-3") of a live (not voided) reversal of the voucher, if any.
+std::optional<std::string> liveReversalOf(db::Connection& c, int64_t enterpriseId,
+                                          int64_t voucherId);
+// Those of the vouchers that have a live reversal.
+std::vector<int64_t> reversedAmong(db::Connection& c, int64_t enterpriseId,
+                                   const std::vector<int64_t>& ids);
+
+// Sets the status of the vouchers with its who-and-when columns.
+void setVoucherStatus(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
+                      VoucherAction action, int64_t userId, int64_t now);
+
+void audit(db::Connection& c, int64_t enterpriseId, int64_t voucherId, const std::string& action,
+           std::optional<int> from, std::optional<int> to, int64_t userId,
+           const std::string& note = "");
+// One audit row per voucher, inserted in batches.
+void auditMany(db::Connection& c, int64_t enterpriseId, const std::vector<VoucherHead>& vouchers,
+               const std::string& action, int to, int64_t userId);
+
+// Recomputes a voucher's debit and credit totals from its lines.
+void refreshTotals(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
+
+// Every write to vouchers or their lines goes between these two, in the same
+// transaction: `beforeVoucherChange` takes the vouchers out of the kept
+// counts (by period, status and type); `afterVoucherChange` copies each
+// voucher's period, date, type, number and status onto its lines and counts
+// the vouchers again. A new voucher needs only the second, a deleted one only
+// the first.
+void beforeVoucherChange(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids);
+void afterVoucherChange(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids);
+// Counts every voucher of the enterprise afresh (after a bulk load).
+void recountVouchers(db::Connection& c, int64_t enterpriseId);
+
+// ---- Balances (store_balances.cpp) -----------------------------------------
+
+// Adds (sign +1) or removes (sign -1) the lines of the vouchers to/from the
+// per-period subject balances (amounts and line counts), in batched upserts.
+// Refused (Conflict) when a line has no subject.
+void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
+                     int sign);
+
+// The enterprise's subjects for the balance check.
+std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId);
+
+}  // namespace korvex::accounting
+
+namespace korvex::accounting {
+
+// ---- Voucher reads (store_voucher_reads.cpp) -------------------------------
+
+struct LineView {
+    int64_t entryId = 0;
+    int64_t entryNo = 0;
+    std::string summary;
+    std::optional<int64_t> subjectId;
+    std::optional<std::string> subjectCode, subjectName;
+    Money debit, credit;
+    std::optional<int64_t> auxItemId, auxTypeId;
+    std::optional<std::string> auxItemName;
+};
+
+struct VoucherView {
+    int64_t id = 0;
+    std::string type;
+    int64_t no = 0;
+    std::string date;
+    int64_t status = 0;
+    int64_t attachments = 0;
+    std::string originalDocNo;
+    std::optional<std::string> preparerName, reviewerName, posterName;
+    std::string remark;
+    int64_t createdAt = 0;  // epoch milliseconds
+    int64_t periodId = 0;
+    std::string periodCode;
+    Money debitTotal, creditTotal;
+    std::string summary;
+    std::optional<int64_t> reviewedAt, postedAt;
+    std::optional<int64_t> reversalOfId;
+    int64_t preparerId = 0;
+    std::vector<LineView> lines;
+};
+
+// The voucher list's filters; all optional. `from` is the first day, `to`
+// the day after the last (exclusive).
+struct VoucherFilter {
+    std::optional<int64_t> number;
+    std::optional<std::string> type;
+    std::optional<int64_t> status;
+    std::optional<std::string> from, to;
+    std::optional<std::string> preparer;  // part of the preparer's name
+    std::optional<int64_t> subjectId;     // a parent finds its descendants' lines
+    std::optional<std::string> summary;   // part of a line's summary
+};
+
+struct VoucherPage {
+    std::vector<VoucherView> vouchers;  // newest first, with their lines
+    int64_t total = 0;
+};
+VoucherPage listVouchers(db::Database& db, int64_t enterpriseId, const VoucherFilter& f,
+                         int64_t limit, int64_t offset);
+
+std::optional<VoucherView> voucherView(db::Database& db, int64_t enterpriseId, int64_t id);
+
+struct AuditRow {
+    std::string action;
+    std::optional<int64_t> fromStatus, toStatus;
+    std::optional<std::string> userName;
+    int64_t at = 0;
+    std::string note;
+};
+// Oldest first; empty when the voucher has no trail (or is not the
+// enterprise's).
+std::vector<AuditRow> voucherAudit(db::Database& db, int64_t enterpriseId, int64_t voucherId);
+
+}  // namespace korvex::accounting
