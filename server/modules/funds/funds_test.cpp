@@ -3,14 +3,21 @@
 // for one payment, tenant isolation and the export read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <map>
 #include <random>
+#include <set>
 #include <thread>
+#include <tuple>
 
 #include "common/business_date.hpp"
 #include "common/decimal.hpp"
 #include "common/time.hpp"
+#include "demo/demo_rates.hpp"
 #include "modules/auth/password.hpp"
+#include "modules/funds/rules.hpp"
 #include "testing/test_server.hpp"
 #include "testing/xlsx_read.hpp"
 
@@ -30,6 +37,65 @@ int64_t cents(const json::value& v) {
 
 std::string str(const json::value& v) {
     return v.is_string() ? std::string(v.as_string()) : json::serialize(v);
+}
+
+std::string lowerAscii(std::string s) {
+    for (auto& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+// A live journal entry as stored, with its account's currency.
+struct Raw {
+    std::string day, currency;
+    int64_t account = 0, item = 0;
+    std::string itemName, sku, number;
+    bool income = true;
+    int64_t amount = 0;
+};
+using Pred = std::function<bool(const Raw&)>;
+
+struct DayRow {
+    std::string day, currency;
+    int64_t in = 0, out = 0, balance = 0;
+    bool operator==(const DayRow&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const DayRow& r) {
+    return o << r.day << " " << r.currency << " +" << r.in << " -" << r.out << " =" << r.balance;
+}
+
+// The day rows a list must give: the entries of `scope` (the accounts whose
+// money counts) narrowed by `match`, per day and currency, newest day first
+// and currencies in list order, each with its currency's balance after the
+// day over the whole scope.
+std::vector<DayRow> expectedDays(const std::vector<Raw>& raw, const Pred& scope,
+                                 const Pred& match) {
+    std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>> all, hit;
+    for (const auto& e : raw) {
+        if (!scope(e)) continue;
+        auto key = std::make_pair(e.currency, e.day);
+        (e.income ? all[key].first : all[key].second) += e.amount;
+        if (match(e)) {
+            auto& h = hit[key];
+            (e.income ? h.first : h.second) += e.amount;
+        }
+    }
+    std::map<std::pair<std::string, std::string>, int64_t> balance;
+    std::map<std::string, int64_t> running;
+    for (const auto& [key, flow] : all)  // ordered by currency, then day
+        balance[key] = running[key.first] += flow.first - flow.second;
+    std::vector<DayRow> out;
+    for (const auto& [key, flow] : hit)
+        out.push_back({key.second, key.first, flow.first, flow.second, balance[key]});
+    std::sort(out.begin(), out.end(), [](const DayRow& a, const DayRow& b) {
+        if (a.day != b.day) return a.day > b.day;
+        return funds::currencyRank(a.currency) < funds::currencyRank(b.currency);
+    });
+    return out;
+}
+
+DayRow dayRow(const json::value& v) {
+    return {str(v.at("createtime")), str(v.at("currency")), cents(v.at("insum")),
+            cents(v.at("outsum")), cents(v.at("balance"))};
 }
 
 }  // namespace
@@ -70,6 +136,20 @@ class FundsTest : public ::testing::TestWithParam<db::Dialect> {
         for (auto& i : arr(get("account/getProject")))
             if (i.at("name").as_string() == name) return str(i.at("id"));
         throw std::runtime_error("no fee item " + name);
+    }
+    std::vector<Raw> rawEntries() {
+        std::vector<Raw> out;
+        for (const auto& r : server->db()
+                                 .query("SELECT e.day, a.currency, e.account_id, e.fee_item_id, "
+                                        "i.name, e.sku, e.number, e.ftype, e.amount FROM "
+                                        "fund_journal_entries e JOIN fund_accounts a ON a.id = "
+                                        "e.account_id JOIN fund_fee_items i ON i.id = "
+                                        "e.fee_item_id WHERE e.cancelled_at IS NULL")
+                                 .rows)
+            out.push_back({r.getString(0), r.getString(1), r.getInt(2), r.getInt(3), r.getString(4),
+                           r.optString(5).value_or(""), r.optString(6).value_or(""),
+                           r.getString(7) == "in", r.getInt(8)});
+        return out;
     }
     int64_t sqlInt(const std::string& sql, const std::vector<db::Value>& p = {}) {
         return server->db().query(sql, p).rows.at(0).getInt(0);
@@ -138,11 +218,9 @@ TEST_P(FundsTest, balancesEqualTheirEntriesAndTheLastDayUnderRandomBookingsAndRe
     ok(get("journal/cancel?id=" + first));
     refused(get("journal/cancel?id=" + first), 404);
 
-    int64_t total = 0;
     for (const auto& a : accounts()) {
         std::string id = str(a.at("id"));
         int64_t balance = cents(a.at("balance"));
-        total += balance;
         int64_t sum = sqlInt(
             "SELECT COALESCE(SUM(CASE WHEN ftype = 'in' THEN amount ELSE -amount END), 0) FROM "
             "fund_journal_entries WHERE account_id = ? AND cancelled_at IS NULL",
@@ -151,8 +229,6 @@ TEST_P(FundsTest, balancesEqualTheirEntriesAndTheLastDayUnderRandomBookingsAndRe
         auto days = ok(post("journal/list", json::object{{"acc", id}, {"page", 1}, {"limit", 20}}));
         EXPECT_EQ(cents(days.at("records").as_array().at(0).at("balance")), balance);
     }
-    auto all = ok(post("journal/list", json::object{{"page", 1}, {"limit", 20}}));
-    EXPECT_EQ(cents(all.at("records").as_array().at(0).at("balance")), total);
     // The day totals are the sums of the live entries, row for row.
     EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM (SELECT account_id, day, SUM(CASE WHEN ftype = 'in' "
                      "THEN amount ELSE 0 END) AS i, SUM(CASE WHEN ftype = 'out' THEN amount ELSE "
@@ -170,57 +246,82 @@ TEST_P(FundsTest, balancesEqualTheirEntriesAndTheLastDayUnderRandomBookingsAndRe
                      "AND t.fee_item_id = e.fee_item_id WHERE t.day IS NULL OR e.day IS NULL OR "
                      "t.income <> e.i OR t.expense <> e.o OR t.entries <> e.n"),
               0);
-    // The filtered day lists (fee item, search, both; all accounts or one)
-    // are the sums of the matching live entries, day by day, across pages.
-    bool pg = GetParam() == db::Dialect::Postgres;
-    std::string freight = items[0], bank = str(account("招商银行基本户").at("id"));
+    // The day lists (all accounts, one currency or one account; with a fee
+    // item, a search or both) are the sums of the matching live entries per
+    // day and currency, across pages; the expectation is worked out here
+    // from the stored rows, by plain C++ predicates.
+    auto raw = rawEntries();
+    int64_t freight = std::stoll(items[0]),
+            bank = std::stoll(str(account("招商银行基本户").at("id"))),
+            paypal = std::stoll(str(account("PayPal 收款账户").at("id")));
+    auto contains = [](const std::string& text) {
+        std::string needle = lowerAscii(text);
+        return [needle](const Raw& e) {
+            return lowerAscii(e.sku).find(needle) != std::string::npos ||
+                   lowerAscii(e.number).find(needle) != std::string::npos ||
+                   lowerAscii(e.itemName).find(needle) != std::string::npos;
+        };
+    };
+    Pred any = [](const Raw&) { return true; };
+    auto onAccount = [](int64_t id) { return [id](const Raw& e) { return e.account == id; }; };
+    auto inCurrency = [](std::string c) { return [c](const Raw& e) { return e.currency == c; }; };
+    Pred isFreight = [freight](const Raw& e) { return e.item == freight; };
+    auto both = [](Pred a, Pred b) { return [a, b](const Raw& e) { return a(e) && b(e); }; };
     struct Case {
         json::object body;
-        std::string where;
-        std::vector<db::Value> params;
+        Pred scope, match;
+        std::set<std::string> currencies;  // those the rows come in
     };
-    std::string like = pg ? " ILIKE " : " LIKE ";
-    std::string search = "(sku" + like + "'%kv-led%' OR number" + like +
-                         "'%kv-led%' OR fee_item_id IN (SELECT id FROM fund_fee_items WHERE name "
-                         "LIKE '%kv-led%'))";
-    std::string byName =
-        "(sku LIKE '%运费%' OR number LIKE '%运费%' OR fee_item_id IN (SELECT id "
-        "FROM fund_fee_items WHERE name LIKE '%运费%'))";
     std::vector<Case> cases = {
-        {{{"project", freight}}, "fee_item_id = ?", {std::stoll(freight)}},
-        {{{"project", freight}, {"acc", bank}},
-         "fee_item_id = ? AND account_id = ?",
-         {std::stoll(freight), std::stoll(bank)}},
-        {{{"search", "kv-led"}}, search, {}},
-        {{{"search", "运费"}}, byName, {}},
-        {{{"search", "运费"}, {"acc", bank}}, byName + " AND account_id = ?", {std::stoll(bank)}},
-        {{{"search", "运费"}, {"project", freight}},
-         byName + " AND fee_item_id = ?",
-         {std::stoll(freight)}},
+        {{}, any, any, {"CNY", "USD"}},
+        {{{"currency", "USD"}}, inCurrency("USD"), any, {"USD"}},
+        {{{"acc", std::to_string(paypal)}}, onAccount(paypal), any, {"USD"}},
+        {{{"project", items[0]}}, any, isFreight, {"CNY", "USD"}},
+        {{{"project", items[0]}, {"acc", std::to_string(bank)}},
+         onAccount(bank),
+         isFreight,
+         {"CNY"}},
+        {{{"search", "kv-led"}}, any, contains("kv-led"), {"CNY", "USD"}},
+        {{{"search", "运费"}}, any, contains("运费"), {"CNY", "USD"}},
+        {{{"search", "运费"}, {"acc", std::to_string(bank)}},
+         onAccount(bank),
+         contains("运费"),
+         {"CNY"}},
+        {{{"search", "运费"}, {"project", items[0]}},
+         any,
+         both(contains("运费"), isFreight),
+         {"CNY", "USD"}},
+        {{{"search", "AMZ"}, {"currency", "USD"}}, inCurrency("USD"), contains("amz"), {"USD"}},
     };
     for (auto& c : cases) {
-        auto want = server->db().query(
-            "SELECT day, SUM(CASE WHEN ftype = 'in' THEN amount ELSE 0 END), SUM(CASE WHEN ftype "
-            "= 'out' THEN amount ELSE 0 END) FROM fund_journal_entries WHERE cancelled_at IS NULL "
-            "AND " +
-                c.where + " GROUP BY day ORDER BY day DESC",
-            c.params);
-        ASSERT_GT(want.rows.size(), 30u) << c.where;
-        json::array got;
+        std::string label = json::serialize(c.body);
+        auto want = expectedDays(raw, c.scope, c.match);
+        ASSERT_GT(want.size(), 30u) << label;
+        std::vector<DayRow> got;
+        std::set<std::string> seen;
         for (int page = 1; page <= 3; ++page) {
             auto body = c.body;
             body["page"] = page;
             body["limit"] = 13;
             auto list = ok(post("journal/list", body));
-            EXPECT_EQ(list.at("total").as_int64(), int64_t(want.rows.size())) << c.where;
-            for (auto& r : list.at("records").as_array()) got.push_back(r);
+            EXPECT_EQ(list.at("total").as_int64(), int64_t(want.size())) << label;
+            for (auto& r : list.at("records").as_array()) {
+                got.push_back(dayRow(r));
+                seen.insert(got.back().currency);
+            }
         }
-        ASSERT_EQ(got.size(), 39u) << c.where;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(str(got[i].at("createtime")), want.rows[i].getString(0)) << c.where;
-            EXPECT_EQ(cents(got[i].at("insum")), want.rows[i].getInt(1)) << c.where;
-            EXPECT_EQ(cents(got[i].at("outsum")), want.rows[i].getInt(2)) << c.where;
-        }
+        ASSERT_EQ(got.size(), 39u) << label;
+        EXPECT_EQ(got, std::vector<DayRow>(want.begin(), want.begin() + 39)) << label;
+        EXPECT_EQ(seen, c.currencies) << label;
+    }
+    // Each currency's newest balance over all accounts is the sum of its
+    // accounts' balances, never of two currencies.
+    std::map<std::string, int64_t> byCurrency;
+    for (const auto& a : accounts()) byCurrency[str(a.at("currency"))] += cents(a.at("balance"));
+    ASSERT_EQ(byCurrency.size(), 2u);
+    for (const auto& [code, sum] : byCurrency) {
+        auto list = ok(post("journal/list", json::object{{"currency", code}, {"limit", 1}}));
+        EXPECT_EQ(cents(list.at("records").as_array().at(0).at("balance")), sum) << code;
     }
 }
 
@@ -314,8 +415,18 @@ TEST_P(FundsTest, bookingRefusalsSayWhy) {
     book(id, item, "out", "0");
     EXPECT_EQ(cents(account("备用金").at("balance")), before);
     // An expense-page entry (no account) goes to a default account.
-    ok(post("journal/save",
-            json::object{{"ftype", "in"}, {"projectid", item}, {"amount", "1.00"}}));
+    // An expense-page entry (no account) goes to a default account in yuan,
+    // even when a payment method's default card is a dollar account.
+    ok(post("account/updateAccountDefault", account("中国银行美元户")));
+    auto expense = ok(post("journal/save",
+                           json::object{{"ftype", "in"}, {"projectid", item}, {"amount", "1.00"}}));
+    EXPECT_EQ(server->db()
+                  .query("SELECT a.currency FROM fund_journal_entries e JOIN fund_accounts a ON "
+                         "a.id = e.account_id WHERE e.id = ?",
+                         {std::stoll(str(expense.at("id")))})
+                  .rows.at(0)
+                  .getString(0),
+              "CNY");
 
     // Entries linked to a document are reversed through it only.
     auto linked = server->db().query(
@@ -472,6 +583,31 @@ TEST_P(FundsTest, paymentFormStateMachineMovesTheMoneyAndRefusesWhatItMust) {
                                                            {"payacc", str(alipay.at("id"))},
                                                            {"entryList", json::array{id}}});
     };
+    // A CNY form is never paid from an account of another currency: not
+    // chosen for it, not taken as its method's default card.
+    auto paypal = account("PayPal 收款账户");
+    auto viaPaypal = intake("20.00", true);
+    EXPECT_EQ(refused(post("payment-form/updatePay",
+                           json::object{{"paymethod", str(paypal.at("paymeth"))},
+                                        {"payacc", str(paypal.at("id"))},
+                                        {"entryList", json::array{viaPaypal.at("id")}}}),
+                      409),
+              "付款账户「PayPal 收款账户」的币种为 USD，与请款单 " + str(viaPaypal.at("number")) +
+                  " 的币种 CNY 不一致");
+    ok(post("payment-form/updatePay",
+            json::object{{"paymethod", str(paypal.at("paymeth"))},
+                         {"entryList", json::array{viaPaypal.at("id")}}}));
+    EXPECT_EQ(refused(post("payment-form/paymentForm", json::array{viaPaypal.at("id")}), 409),
+              "付款账户「PayPal 收款账户」的币种为 USD，与请款单 " + str(viaPaypal.at("number")) +
+                  " 的币种 CNY 不一致");
+    EXPECT_EQ(formStatus(viaPaypal.at("id")), 1);
+    EXPECT_EQ(refused(post("payment/intake",
+                           json::object{{"purnumber", "CG-USD"},
+                                        {"payacc", str(paypal.at("id"))},
+                                        {"lines", json::array{json::object{{"amount", "5"}}}}}),
+                      409),
+              "付款账户「PayPal 收款账户」的币种为 USD，与请款单币种 CNY 不一致");
+
     auto another = intake("10.00", true);
     ok(change(another.at("id")));
     refused(change(approved.at("id")), 409);
@@ -685,6 +821,240 @@ TEST_P(FundsTest, anotherEnterpriseSeesNothingAndTouchesNothing) {
               0);
 }
 
+TEST_P(FundsTest, accountsKeepTheCurrencyTheyWereOpenedIn) {
+    std::string bank = str(account("招商银行基本户").at("paymeth"));
+    auto save = [&](const char* name, const char* currency) {
+        return post("account/saveAccount",
+                    json::object{{"name", name}, {"paymeth", bank}, {"currency", currency}});
+    };
+    std::string eur = str(ok(save("欧元户", "EUR")).at("id"));
+    std::string yen = str(ok(save("日元户", "JPY")).at("id"));
+    EXPECT_EQ(refused(save("某户", "ABC"), 400), "不支持的币种 ABC");
+    EXPECT_EQ(
+        str(ok(post("account/saveAccount", json::object{{"name", "默认户"}, {"paymeth", bank}}))
+                .at("id")) != "",
+        true);
+    EXPECT_EQ(str(account("默认户").at("currency")), "CNY");
+    // A rename keeps the currency, whatever else is sent.
+    ok(post("account/updateAccountName",
+            json::object{{"id", eur}, {"name", "欧元收款户"}, {"currency", "USD"}}));
+    EXPECT_EQ(str(account("欧元收款户").at("currency")), "EUR");
+    // Yen come whole.
+    std::string item = feeItem("其他收入");
+    EXPECT_EQ(refused(post("journal/save", json::object{{"ftype", "in"},
+                                                        {"projectid", item},
+                                                        {"amount", "100.50"},
+                                                        {"acct", yen}}),
+                      400),
+              "日元金额不能有小数");
+    book(yen, item, "in", "15000");
+    EXPECT_EQ(cents(account("日元户").at("balance")), 1500000);
+    // The month totals list every currency kept, zeros included.
+    std::vector<std::string> codes;
+    auto totals = ok(post("journal/outinsum", json::object{}));
+    for (auto& c : totals.at("byCurrency").as_array()) codes.push_back(str(c.at("currency")));
+    EXPECT_EQ(codes, (std::vector<std::string>{"CNY", "USD", "EUR", "JPY"}));
+}
+
+TEST_P(FundsTest, monthTotalsStatisticsDetailAndExportNeverAddTwoCurrencies) {
+    auto raw = rawEntries();
+    BusinessDate today = todayLocal();
+    std::string month = today.toString().substr(0, 7), year = month.substr(0, 4);
+    int64_t bank = std::stoll(str(account("招商银行基本户").at("id")));
+    int64_t usd = std::stoll(str(account("中国银行美元户").at("id")));
+    auto sums = [&](const std::function<bool(const Raw&)>& keep) {
+        std::pair<int64_t, int64_t> s;
+        for (const auto& e : raw)
+            if (keep(e)) (e.income ? s.first : s.second) += e.amount;
+        return s;
+    };
+    auto thisMonth = [&](const Raw& e) { return e.day.substr(0, 7) == month; };
+
+    // Month totals: one line per currency; a bare figure only for one currency.
+    struct Case {
+        json::object body;
+        std::vector<std::string> codes;
+        std::function<bool(const Raw&)> scope;
+    } cases[] = {
+        {{}, {"CNY", "USD"}, [](const Raw&) { return true; }},
+        {{{"currency", "USD"}}, {"USD"}, [](const Raw& e) { return e.currency == "USD"; }},
+        {{{"acc", std::to_string(bank)}}, {"CNY"}, [&](const Raw& e) { return e.account == bank; }},
+        {{{"acc", std::to_string(usd)}}, {"USD"}, [&](const Raw& e) { return e.account == usd; }},
+    };
+    for (const auto& c : cases) {
+        auto r = ok(post("journal/outinsum", c.body)).as_object();
+        std::string label = json::serialize(c.body);
+        const auto& lines = r.at("byCurrency").as_array();
+        ASSERT_EQ(lines.size(), c.codes.size()) << label;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::string code = c.codes[i];
+            auto want = sums(
+                [&](const Raw& e) { return thisMonth(e) && c.scope(e) && e.currency == code; });
+            EXPECT_EQ(str(lines[i].at("currency")), code) << label;
+            EXPECT_EQ(cents(lines[i].at("insum")), want.first) << label << code;
+            EXPECT_EQ(cents(lines[i].at("outsum")), want.second) << label << code;
+            EXPECT_GT(want.first + want.second, 0) << label << code;
+        }
+        EXPECT_EQ(r.contains("insum"), c.codes.size() == 1) << label;
+        EXPECT_EQ(r.contains("outsum"), c.codes.size() == 1) << label;
+        if (c.codes.size() == 1) {
+            EXPECT_EQ(str(r.at("currency")), c.codes[0]);
+            EXPECT_EQ(r.at("insum"), lines[0].at("insum"));
+        }
+    }
+    EXPECT_EQ(refused(post("journal/outinsum",
+                           json::object{{"acc", std::to_string(bank)}, {"currency", "USD"}}),
+                      400),
+              "账户「招商银行基本户」的币种为 CNY，与所选币种 USD 不一致");
+    EXPECT_EQ(refused(post("journal/list", json::object{{"currency", "usd"}}), 400),
+              "不支持的币种 usd");
+
+    // Statistics over all accounts answer in the currency asked for, and ask
+    // for one when the accounts hold several.
+    EXPECT_EQ(refused(get("journal/getLineData?year=" + year), 400),
+              "账户涉及多个币种（CNY、USD），请选择币种后再查看统计");
+    EXPECT_EQ(refused(get("journal/getPieData?year=" + year), 400),
+              "账户涉及多个币种（CNY、USD），请选择币种后再查看统计");
+    for (const std::string code : {"CNY", "USD"}) {
+        auto line = ok(get("journal/getLineData?year=" + year + "&currency=" + code)).as_object();
+        ASSERT_EQ(line.size(), 12u);
+        for (int m = 1; m <= 12; ++m) {
+            char mm[8];
+            std::snprintf(mm, sizeof mm, "-%02d", m);
+            auto want = sums([&](const Raw& e) {
+                return e.currency == code && e.day.substr(0, 7) == year + mm;
+            });
+            EXPECT_EQ(cents(line.at(std::to_string(m)).at("rec")), want.first) << code << m;
+            EXPECT_EQ(cents(line.at(std::to_string(m)).at("pay")), want.second) << code << m;
+        }
+        int64_t pie = 0;
+        auto slices = ok(get("journal/getPieData?year=" + year + "&currency=" + code));
+        for (auto& slice : slices.as_array()) pie += cents(slice.at("pay"));
+        EXPECT_EQ(pie, sums([&](const Raw& e) {
+                           return e.currency == code && e.day.substr(0, 4) == year;
+                       }).second)
+            << code;
+    }
+    auto one = ok(get("journal/getLineData?year=" + year + "&acc=" + std::to_string(usd)));
+    EXPECT_EQ(one.as_object().size(), 12u);
+
+    // A day's entries over all accounts carry their currency; a currency
+    // narrows them.
+    std::string day = today.plusDays(-3).toString();
+    auto entries = ok(post("journal/findDetailByCondition",
+                           json::object{{"createdate", day}, {"currency", "USD"}}))
+                       .as_array();
+    size_t want = 0;
+    for (const auto& e : raw) want += e.day == day && e.currency == "USD";
+    ASSERT_EQ(entries.size(), want);
+    for (auto& e : entries) EXPECT_EQ(str(e.at("currency")), "USD");
+
+    // The export over all accounts totals each currency on its own row.
+    auto r = post("journal/downExcelDate", json::object{{"fromDate", day}, {"toDate", day}});
+    ASSERT_EQ(r.status, 200u) << r.body;
+    auto sheet = korvex::testing::readWorkbook(r.body);
+    ASSERT_GE(sheet.size(), 4u);
+    auto money = [](int64_t c) {
+        std::string s = Money::fromUnits(c).toString();
+        for (int pos = int(s.find('.')) - 3; pos > 0; pos -= 3) s.insert(size_t(pos), ",");
+        return s;
+    };
+    for (size_t k = 0; k < 2; ++k) {
+        const auto& row = sheet[sheet.size() - 2 + k];
+        std::string code = k == 0 ? "CNY" : "USD";
+        auto want = sums([&](const Raw& e) { return e.day == day && e.currency == code; });
+        EXPECT_EQ(row[0], "合计 " + code);
+        EXPECT_EQ(row[3], code);
+        EXPECT_EQ(row[5], money(want.first)) << code;
+        EXPECT_EQ(row[6], money(want.second)) << code;
+    }
+    // Each row's balance runs in its own currency: the last USD row of the
+    // day holds the USD balance of the day.
+    auto usdDay = ok(post("journal/list",
+                          json::object{{"currency", "USD"}, {"fromDate", day}, {"toDate", day}}));
+    std::string lastUsd;
+    for (size_t i = 1; i + 2 < sheet.size(); ++i)
+        if (sheet[i][3] == "USD") lastUsd = sheet[i][7];
+    EXPECT_EQ(lastUsd, money(cents(usdDay.at("records").as_array().at(0).at("balance"))));
+}
+
+TEST_P(FundsTest, demoBooksHoldEachAccountAtTheRatesOfItsMovements) {
+    // Each money subject (named after its fund account) ends, over every
+    // voucher not voided and the first period's opening, at its account's
+    // movements converted to CNY at the demo rate of their days; the books
+    // take a movement per month, fee item and direction.
+    auto& db = server->db();
+    int64_t firstPeriod =
+        sqlInt("SELECT id FROM acc_periods WHERE enterprise_id = 1 ORDER BY code LIMIT 1");
+    std::map<std::tuple<int64_t, std::string, int64_t, bool>, std::pair<int64_t, std::string>>
+        movements;  // (account, month, item, income) -> (amount, last day)
+    std::map<int64_t, std::string> currencyOf;
+    for (const auto& e : rawEntries()) {
+        auto& m = movements[{e.account, e.day.substr(0, 7), e.item, e.income}];
+        m.first += e.amount;
+        m.second = std::max(m.second, e.day);
+        currencyOf[e.account] = e.currency;
+    }
+    int foreign = 0;
+    for (const auto& a : accounts()) {
+        int64_t id = std::stoll(str(a.at("id")));
+        std::string code = str(a.at("currency"));
+        int64_t want = 0;
+        for (const auto& [key, m] : movements) {
+            if (std::get<0>(key) != id || m.first == 0) continue;
+            auto rate = demo::demoRatePer100(code, *BusinessDate::parse(m.second));
+            ASSERT_TRUE(rate) << code << " " << m.second;
+            int64_t cny = demo::toCny(Money::fromUnits(m.first), *rate).units();
+            want += std::get<3>(key) ? cny : -cny;
+        }
+        auto subject = db.query(
+            "SELECT id FROM acc_subjects WHERE enterprise_id = 1 AND name = ? AND (code LIKE "
+            "'1001__' OR code LIKE '1002__' OR code LIKE '1012__')",
+            {std::string(a.at("name").as_string())});
+        ASSERT_EQ(subject.rows.size(), 1u) << a.at("name").as_string();
+        int64_t sid = subject.rows[0].getInt(0);
+        auto opening = db.query(
+            "SELECT opening FROM acc_subject_period_balances WHERE enterprise_id = 1 AND "
+            "period_id = ? AND subject_id = ?",
+            {firstPeriod, sid});
+        int64_t books =
+            (opening.empty() ? 0 : opening.rows[0].getInt(0)) +
+            sqlInt(
+                "SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM acc_voucher_lines l JOIN "
+                "acc_vouchers v ON v.id = l.voucher_id WHERE v.enterprise_id = 1 AND v.status "
+                "<> 4 AND l.subject_id = ?",
+                {sid});
+        EXPECT_EQ(books, want) << a.at("name").as_string();
+        if (code == "CNY") {
+            EXPECT_EQ(books, cents(a.at("balance"))) << a.at("name").as_string();
+        } else {
+            ++foreign;
+            // Dollars are not yuan: the books hold far more than the balance.
+            EXPECT_GT(books, cents(a.at("balance")) * 6) << a.at("name").as_string();
+            // Each of its lines quotes the original amount and the rate.
+            EXPECT_EQ(sqlInt("SELECT COUNT(*) FROM acc_voucher_lines WHERE enterprise_id = 1 AND "
+                             "subject_id = ? AND summary NOT LIKE ?",
+                             {sid, "%原币 " + code + " %@ %"}),
+                      0);
+        }
+    }
+    EXPECT_EQ(foreign, 3);
+    // One voucher line read back: its CNY amount is its quoted amount at its quoted rate.
+    auto line = db.query(
+        "SELECT l.summary, l.debit + l.credit FROM acc_voucher_lines l JOIN acc_subjects s ON "
+        "s.id = l.subject_id WHERE l.enterprise_id = 1 AND s.name = '中国银行美元户' ORDER BY "
+        "l.id LIMIT 1");
+    ASSERT_FALSE(line.empty());
+    std::string summary = line.rows[0].getString(0);
+    auto at = summary.find(" @ "), usdAt = summary.find("原币 USD ");
+    ASSERT_NE(at, std::string::npos);
+    std::string amount = summary.substr(usdAt + std::string("原币 USD ").size(),
+                                        at - usdAt - std::string("原币 USD ").size());
+    amount.erase(std::remove(amount.begin(), amount.end(), ','), amount.end());
+    Rate perUnit = Rate::of(summary.substr(at + 3));
+    EXPECT_EQ(Money::of(amount).times(perUnit).units(), line.rows[0].getInt(1)) << summary;
+}
+
 TEST_P(FundsTest, exportHoldsTheFilteredEntriesAsTypedCells) {
     auto acc = account("备用金");
     std::string id = str(acc.at("id"));
@@ -717,7 +1087,7 @@ TEST_P(FundsTest, exportHoldsTheFilteredEntriesAsTypedCells) {
         for (int pos = int(dot) - 3; pos > 0; pos -= 3) s.insert(size_t(pos), ",");
         return c < 0 ? "-" + s : s;
     };
-    EXPECT_EQ(sheet.back()[0], "合计");
+    EXPECT_EQ(sheet.back()[0], "合计 CNY");
     EXPECT_EQ(sheet.back()[5], money(in));
     EXPECT_EQ(sheet.back()[6], money(out));
     // The last balance is the day's balance of the list.

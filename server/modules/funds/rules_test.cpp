@@ -111,6 +111,57 @@ TEST(FundsRules, receiptsMoveOnlyFromPending) {
             EXPECT_FALSE(receiptTransition(s, a)) << s;
 }
 
+TEST(FundsRules, currenciesAreListedOrderedAndHoldTheirDecimals) {
+    struct Case {
+        const char* code;
+        bool known;
+        const char* amount;
+        const char* refusal;
+    } cases[] = {
+        {"CNY", true, "0.01", ""}, {"USD", true, "1234.56", ""},
+        {"JPY", true, "1500", ""}, {"JPY", true, "1500.50", "日元金额不能有小数"},
+        {"HKD", true, "1.10", ""}, {"cny", false, "1", ""},
+        {"XYZ", false, "1", ""},   {"", false, "1", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isCurrency(c.code), c.known) << c.code;
+        EXPECT_EQ(amountRefusalFor(Money::of(c.amount), c.code), c.refusal) << c.code << c.amount;
+    }
+    EXPECT_EQ(currencies().front(), "CNY");
+    EXPECT_EQ(orderedCurrencies({"USD", "XYZ", "JPY", "CNY", "USD", "EUR"}),
+              (std::vector<std::string>{"CNY", "USD", "EUR", "JPY", "XYZ"}));
+}
+
+TEST(FundsRules, statisticsAnswerInOneCurrencyOrAskWhichOne) {
+    using V = std::vector<std::string>;
+    struct Case {
+        std::optional<std::string> asked;
+        V involved;
+        const char* currency;  // nullptr: refused with `error`
+        const char* error;
+    } cases[] = {
+        {std::nullopt, {}, "CNY", ""},
+        {std::nullopt, {"USD"}, "USD", ""},
+        {std::nullopt, {"USD", "USD"}, "USD", ""},
+        {std::nullopt,
+         {"USD", "CNY"},
+         nullptr,
+         "账户涉及多个币种（CNY、USD），请选择币种后再查看统计"},
+        {"USD", {"USD", "CNY"}, "USD", ""},
+        {"EUR", {"CNY"}, "EUR", ""},
+        {"usd", {"USD"}, nullptr, "不支持的币种 usd"},
+    };
+    for (const auto& c : cases) {
+        auto r = statisticsCurrency(c.asked, c.involved);
+        if (c.currency) {
+            EXPECT_EQ(r.currency, c.currency) << r.error;
+        } else {
+            EXPECT_FALSE(r.currency);
+            EXPECT_EQ(r.error, c.error);
+        }
+    }
+}
+
 TEST(FundsRules, textHelpers) {
     EXPECT_EQ(utf8Length("备注abc"), 5u);
     EXPECT_EQ(likeContains("50%_a\\"), "%50\\%\\_a\\\\%");
