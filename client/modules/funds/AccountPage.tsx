@@ -9,30 +9,32 @@ import {
   Input,
   Radio,
   RadioGroup,
-  Tab,
-  Tabs,
+  Select,
+  SelectItem,
 } from "@heroui/react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { formatMoney } from "../../core/api";
+import { CURRENCY_PREFIX } from "../../core/api/format";
 import { toast } from "../../core/toast/toast";
 import { PageHeader } from "../../core/ui/PageHeader";
-import { accountApi, journalApi, type FeeItem, type FundAccount, type PaymentMethod } from "./api";
-import { LineChart, PieChart, type Bucket } from "./Charts";
+import { accountApi, type FeeItem, type FundAccount, type PaymentMethod } from "./api";
+import { AccountStatistics } from "./components/AccountStatistics";
 import { FeeItemEditor } from "./FeeItemEditor";
 import { FundsDialog, LoadingRow, PlainTable } from "./FundsUi";
 import { JournalSection } from "./JournalSection";
-import { attempt, toastError, useKeyedLoad } from "./loaders";
-import { lenient, sumLenient } from "./rules";
+import { attempt, firstKey, toastError, useKeyedLoad } from "./loaders";
+import { ACCOUNT_CURRENCIES, currencyOf, lenient, totalsByCurrency } from "./rules";
 
 const onlyOwn = (i: FeeItem) => i.issys === false;
 
-function currentYear(): string {
-  return String(new Date().getFullYear());
-}
-function currentMonth(): string {
-  const d = new Date();
-  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, "0")}`;
+interface AccountForm {
+  id: string;
+  name: string;
+  paymeth: string;
+  /** Chosen when the account is created; a rename keeps it. */
+  currency: string;
+  mode: "create" | "rename";
 }
 
 export function AccountPage() {
@@ -41,18 +43,11 @@ export function AccountPage() {
   const [accounts, setAccounts] = useState<FundAccount[]>([]);
   const [feeItems, setFeeItems] = useState<FeeItem[]>([]);
   const [selected, setSelected] = useState("");
-  const [form, setForm] = useState<{ id: string; name: string; paymeth: string; mode: "create" | "rename" } | null>(
-    null,
-  );
+  const [form, setForm] = useState<AccountForm | null>(null);
   const [deletedOpen, setDeletedOpen] = useState(false);
   const [orderOpen, setOrderOpen] = useState(false);
   const [feeOpen, setFeeOpen] = useState(false);
-  const [view, setView] = useState<"year" | "month">("year");
-  const [period, setPeriod] = useState(currentYear());
-  const [tiles, setTiles] = useState({ insum: 0, outsum: 0 });
-  const [buckets, setBuckets] = useState<Bucket[]>([]);
-  const [slices, setSlices] = useState<{ name: string; value: number }[]>([]);
-  const statsSeq = useRef(0);
+  const [statsReloads, setStatsReloads] = useState(0);
 
   const loadMethods = useCallback(() => {
     accountApi.methods().then(setMethods, toastError);
@@ -70,52 +65,8 @@ export function AccountPage() {
     loadFeeItems();
   }, [loadMethods, loadAccounts, loadFeeItems]);
 
-  const loadStats = useCallback(() => {
-    const mine = ++statsSeq.current;
-    const acc = selected || undefined;
-    const [year, month] = view === "year" ? [period, undefined] : period.split("-");
-    const query = { acc, year, month };
-    journalApi.outinsum(acc).then(
-      (r) => {
-        if (mine !== statsSeq.current) return;
-        const o = (r ?? {}) as { insum?: unknown; outsum?: unknown };
-        setTiles({ insum: lenient(o.insum), outsum: lenient(o.outsum) });
-      },
-      () => mine === statsSeq.current && setTiles({ insum: 0, outsum: 0 }),
-    );
-    journalApi.lineData(query).then(
-      (r) => {
-        if (mine !== statsSeq.current) return;
-        const data =
-          r && typeof r === "object" && !Array.isArray(r)
-            ? (r as Record<string, { rec?: unknown; pay?: unknown }>)
-            : {};
-        setBuckets(
-          Object.entries(data).map(([k, v]) => ({
-            label: t(view === "year" ? "account.bucketMonth" : "account.bucketDay", { n: k }),
-            rec: lenient(v?.rec),
-            pay: lenient(v?.pay),
-          })),
-        );
-      },
-      () => mine === statsSeq.current && setBuckets([]),
-    );
-    journalApi.pieData(query).then(
-      (r) => {
-        if (mine !== statsSeq.current) return;
-        const list = Array.isArray(r) ? (r as { name?: unknown; pay?: unknown }[]) : [];
-        setSlices(list.map((s) => ({ name: String(s.name ?? ""), value: lenient(s.pay) })));
-      },
-      () => mine === statsSeq.current && setSlices([]),
-    );
-  }, [selected, view, period, t]);
-
-  useEffect(() => {
-    loadStats();
-  }, [loadStats]);
-
   const afterChange = () => {
-    loadStats();
+    setStatsReloads((n) => n + 1);
     loadAccounts();
   };
 
@@ -132,7 +83,10 @@ export function AccountPage() {
       return;
     }
     await attempt(
-      () => (form.id ? accountApi.rename(form.id, form.name, form.paymeth) : accountApi.add(form.name, form.paymeth)),
+      () =>
+        form.id
+          ? accountApi.rename(form.id, form.name, form.paymeth)
+          : accountApi.add(form.name, form.paymeth, form.currency),
       t(form.id ? "account.toast.modifySuccess" : "account.toast.addSuccess"),
       () => {
         setForm(null);
@@ -141,10 +95,9 @@ export function AccountPage() {
     );
   };
 
-  const total = sumLenient(accounts.map((a) => a.balance));
-  const cards: FundAccount[] = [{ id: "", balance: total }, ...accounts];
-  const pieTotal = slices.reduce((s, x) => s + x.value, 0);
-  const years = Array.from({ length: 6 }, (_, i) => String(new Date().getFullYear() - i));
+  const totals = totalsByCurrency(accounts, (a) => a.balance);
+  const cards: FundAccount[] = [{ id: "" }, ...accounts];
+  const selectedAccount = accounts.find((a) => a.id === selected);
 
   return (
     <div className="p-4">
@@ -202,12 +155,17 @@ export function AccountPage() {
               {a.name ? (
                 <div className={`text-sm ${isSelected ? "text-white/80" : "text-default-500"}`}>{a.name}</div>
               ) : null}
-              <div
-                className={`mt-2 text-xl font-bold ${!isSelected && lenient(balance) > 0 ? "text-success" : ""}`}
-                data-testid="account-balance"
-              >
-                ￥{formatMoney(balance)}
-              </div>
+              {a.id ? (
+                <div
+                  className={`mt-2 text-xl font-bold ${!isSelected && lenient(balance) > 0 ? "text-success" : ""}`}
+                  data-testid="account-balance"
+                  data-currency={currencyOf(a)}
+                >
+                  {formatMoney(balance, currencyOf(a))}
+                </div>
+              ) : (
+                <TotalLines totals={totals} selected={isSelected} />
+              )}
               <div className={`text-xs ${isSelected ? "text-white/70" : "text-default-400"}`}>
                 {t("account.accountAsset")}
               </div>
@@ -234,7 +192,13 @@ export function AccountPage() {
                             t("account.toast.setSuccess"),
                           );
                         if (key === "rename")
-                          setForm({ id: a.id, name: a.name ?? "", paymeth: a.paymeth ?? "", mode: "rename" });
+                          setForm({
+                            id: a.id,
+                            name: a.name ?? "",
+                            paymeth: a.paymeth ?? "",
+                            currency: currencyOf(a),
+                            mode: "rename",
+                          });
                         if (key === "delete")
                           void act(
                             () => accountApi.archive(a),
@@ -260,7 +224,7 @@ export function AccountPage() {
         <button
           type="button"
           data-testid="add-account"
-          onClick={() => setForm({ id: "", name: "", paymeth: methods[0]?.id ?? "", mode: "create" })}
+          onClick={() => setForm({ id: "", name: "", paymeth: methods[0]?.id ?? "", currency: "CNY", mode: "create" })}
           className="flex min-h-[120px] flex-col items-center justify-center rounded-large border border-dashed border-default-300 text-default-500"
         >
           <span className="text-2xl">＋</span>
@@ -268,87 +232,20 @@ export function AccountPage() {
         </button>
       </div>
 
-      <section className="mb-6 rounded-large border border-default-200 p-4">
-        <div className="mb-3 flex flex-wrap items-center justify-between gap-2">
-          <h2 className="text-lg font-semibold">{t("account.statistics")}</h2>
-          <div className="flex items-center gap-2">
-            <Tabs
-              size="sm"
-              selectedKey={view}
-              onSelectionChange={(k) => {
-                const v = k === "month" ? "month" : "year";
-                setView(v);
-                setPeriod(v === "year" ? currentYear() : currentMonth());
-              }}
-            >
-              <Tab key="year" title={t("account.tabYear")} />
-              <Tab key="month" title={t("account.tabMonth")} />
-            </Tabs>
-            {view === "year" ? (
-              <select
-                aria-label={t("account.selectPeriod")}
-                className="rounded-medium border border-default-200 bg-content1 px-2 py-1 text-sm"
-                value={period}
-                onChange={(e) => setPeriod(e.target.value)}
-              >
-                {years.map((y) => (
-                  <option key={y} value={y}>
-                    {y}
-                  </option>
-                ))}
-              </select>
-            ) : (
-              <Input
-                size="sm"
-                type="month"
-                className="w-40"
-                aria-label={t("account.selectPeriod")}
-                value={period}
-                onValueChange={(v) => v && setPeriod(v)}
-              />
-            )}
-          </div>
-        </div>
-        <div className="mb-4 grid grid-cols-2 gap-3">
-          {(
-            [
-              ["account.monthExpense", "month-expense", tiles.outsum],
-              ["account.monthIncome", "month-income", tiles.insum],
-            ] as const
-          ).map(([label, testId, value]) => (
-            <div key={testId} className="rounded-medium bg-default-100 p-3">
-              <div className="text-xs text-default-500">{t(label)}</div>
-              <div className="text-lg font-semibold" data-testid={testId}>
-                {formatMoney(value)}
-              </div>
-            </div>
-          ))}
-        </div>
-        <div className="grid gap-4 lg:grid-cols-[2fr_1fr]">
-          <div>
-            <div className="mb-1 flex gap-4 text-xs">
-              <span className="flex items-center gap-1">
-                <span className="inline-block h-2 w-2 rounded-full bg-success" />
-                {t("account.income")}
-              </span>
-              <span className="flex items-center gap-1">
-                <span className="inline-block h-2 w-2 rounded-full bg-danger" />
-                {t("account.expense")}
-              </span>
-            </div>
-            <LineChart buckets={buckets} empty={t("account.noData")} ariaLabel={t("account.statistics")} />
-          </div>
-          <div>
-            <div className="mb-1 text-sm font-medium">{t("account.expenseItems")}</div>
-            <div className="mb-2 text-xs text-default-500">
-              {t("account.totalAmount")}: <span className="font-semibold text-foreground">{formatMoney(pieTotal)}</span>
-            </div>
-            <PieChart slices={slices} empty={t("account.noExpenseItems")} ariaLabel={t("account.expenseItems")} />
-          </div>
-        </div>
-      </section>
+      <AccountStatistics
+        account={selected || undefined}
+        accountCurrency={selectedAccount ? currencyOf(selectedAccount) : undefined}
+        currencies={totals.map((l) => l.currency)}
+        reloads={statsReloads}
+      />
 
-      <JournalSection mode="account" account={selected || undefined} feeItems={feeItems} onChanged={afterChange} />
+      <JournalSection
+        mode="account"
+        account={selected || undefined}
+        currency={selectedAccount ? currencyOf(selectedAccount) : undefined}
+        feeItems={feeItems}
+        onChanged={afterChange}
+      />
 
       <FundsDialog
         isOpen={form !== null}
@@ -362,6 +259,21 @@ export function AccountPage() {
           value={form?.name ?? ""}
           onValueChange={(v) => form && setForm({ ...form, name: v })}
         />
+        {form?.mode === "create" ? (
+          <Select
+            label={t("account.editModal.currency")}
+            selectedKeys={[form.currency]}
+            disallowEmptySelection
+            onSelectionChange={(keys) => setForm({ ...form, currency: firstKey(keys, "CNY") })}
+            data-testid="account-currency"
+          >
+            {ACCOUNT_CURRENCIES.map((c) => (
+              <SelectItem key={c} textValue={c}>
+                {currencyLabel(c)}
+              </SelectItem>
+            ))}
+          </Select>
+        ) : null}
         {form?.mode === "create" ? (
           <RadioGroup
             label={t("account.editModal.accountType")}
@@ -424,6 +336,33 @@ export function AccountPage() {
           deleteSuccess: t("account.toast.deleteSuccess"),
         }}
       />
+    </div>
+  );
+}
+
+/** "USD ($)": a currency's code with its symbol, where it has one of its own. */
+function currencyLabel(code: string): string {
+  const symbol = CURRENCY_PREFIX[code];
+  return symbol ? `${code} (${symbol})` : code;
+}
+
+/** The total card's balances: one line per currency, never added across currencies. */
+function TotalLines({ totals, selected }: { totals: { currency: string; amount: string }[]; selected: boolean }) {
+  const lines = totals.length > 0 ? totals : [{ currency: "CNY", amount: "0" }];
+  return (
+    <div className="mt-2 flex flex-col" data-testid="account-balance">
+      {lines.map((l) => (
+        <div
+          key={l.currency}
+          className={`${lines.length > 1 ? "text-base" : "text-xl"} font-bold ${
+            !selected && lenient(l.amount) > 0 ? "text-success" : ""
+          }`}
+          data-testid="total-line"
+          data-currency={l.currency}
+        >
+          {formatMoney(l.amount, l.currency)}
+        </div>
+      ))}
     </div>
   );
 }

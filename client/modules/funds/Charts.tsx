@@ -66,10 +66,13 @@ export function LineChart({ buckets, empty, ariaLabel }: { buckets: Bucket[]; em
 
 export function PieChart({
   slices,
+  currency,
   empty,
   ariaLabel,
 }: {
   slices: { name: string; value: number }[];
+  /** The currency of every slice. */
+  currency: string | undefined;
   empty: string;
   ariaLabel: string;
 }) {
@@ -95,7 +98,7 @@ export function PieChart({
           <li key={s.name + i} className="flex items-center gap-2">
             <span className="inline-block h-2.5 w-2.5 rounded-full" style={{ background: parts[i].color }} />
             <span>{s.name}</span>
-            <span className="text-default-500">{formatMoney(s.value)}</span>
+            <span className="text-default-500">{formatMoney(s.value, currency)}</span>
           </li>
         ))}
       </ul>

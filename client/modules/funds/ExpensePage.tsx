@@ -23,6 +23,8 @@ import { entryProblem, monthToDate } from "./rules";
 
 const PAGE_SIZE = 20;
 const notSystem = (i: FeeItem) => i.issys !== true;
+/** The expense page books into the default CNY account and reads the CNY journal only. */
+const EXPENSE_CURRENCY = "CNY";
 
 interface Filters {
   fromDate: string;
@@ -67,6 +69,7 @@ export function ExpensePage() {
           toDate: f.toDate,
           project: f.project,
           search: f.search.trim(),
+          currency: EXPENSE_CURRENCY,
           currentpage: p,
           pagesize: PAGE_SIZE,
         }),
@@ -88,7 +91,9 @@ export function ExpensePage() {
 
   const toggle = (createdate: string) => {
     const f = applied.current;
-    day.toggle(createdate, () => journalApi.detail({ createdate, project: f.project, search: f.search.trim() }));
+    day.toggle(createdate, () =>
+      journalApi.detail({ createdate, project: f.project, search: f.search.trim(), currency: EXPENSE_CURRENCY }),
+    );
   };
 
   const reverse = async (entry: JournalEntry) => {
@@ -128,7 +133,13 @@ export function ExpensePage() {
     try {
       const f = current();
       await journalApi.export(
-        { fromDate: f.fromDate, toDate: f.toDate, project: f.project, search: f.search.trim() },
+        {
+          fromDate: f.fromDate,
+          toDate: f.toDate,
+          project: f.project,
+          search: f.search.trim(),
+          currency: EXPENSE_CURRENCY,
+        },
         t("expense.exportFilename"),
       );
     } catch (err) {
@@ -151,7 +162,8 @@ export function ExpensePage() {
         </Button>
       ),
     },
-    ...sumColumns(t("expense.cols.income"), t("expense.cols.expense"), t("expense.cols.balance")),
+    // A CNY page: its headers name the currency, the cells are plain numbers.
+    ...sumColumns(t("expense.cols.income"), t("expense.cols.expense"), t("expense.cols.balance"), () => undefined),
   ];
 
   return (
@@ -229,6 +241,7 @@ export function ExpensePage() {
       {day.openDay !== undefined ? (
         <DayDetailPanel
           coloured
+          currencyOf={() => undefined}
           entries={day.entries}
           loading={day.loading}
           onReverse={(e) => void reverse(e)}

@@ -21,17 +21,31 @@ import { FundsDialog, LoadingRow } from "./FundsUi";
 import { firstKey } from "./loaders";
 import { signOf } from "./rules";
 
+/** The currency a row's amounts are written in; undefined writes plain numbers (a page whose headers name it). */
+export type CurrencyOfRow<R> = (row: R) => string | undefined;
+
 /** The income, expense and balance columns of a day row. */
 export function sumColumns(
   income: string,
   expense: string,
   balance: string,
+  currencyOf: CurrencyOfRow<DayRow>,
 ): DataTableColumn<DayRow & { id: string }>[] {
+  const money = (value: unknown, r: DayRow) => formatMoney(value, currencyOf(r));
   return [
-    { key: "insum", label: income, align: "end", render: (r) => formatMoney(r.insum) },
-    { key: "outsum", label: expense, align: "end", render: (r) => formatMoney(r.outsum) },
-    { key: "balance", label: balance, align: "end", render: (r) => formatMoney(r.balance) },
+    { key: "insum", label: income, align: "end", render: (r) => money(r.insum, r) },
+    { key: "outsum", label: expense, align: "end", render: (r) => money(r.outsum, r) },
+    { key: "balance", label: balance, align: "end", render: (r) => money(r.balance, r) },
   ];
+}
+
+/** The key of a day row: its day, and its currency where rows of several currencies share a day. */
+export const dayKey = (r: DayRow) => (r.currency ? `${r.createtime}|${r.currency}` : r.createtime);
+
+/** The day and currency of a day row's key. */
+export function splitDayKey(key: string): { day: string; currency?: string } {
+  const at = key.lastIndexOf("|");
+  return at < 0 ? { day: key } : { day: key.slice(0, at), currency: key.slice(at + 1) };
 }
 
 /** Fee items as the choices of a filter. */
@@ -57,11 +71,13 @@ export function DayDetailPanel({
   entries,
   loading,
   coloured,
+  currencyOf,
   onReverse,
 }: {
   texts: DetailTexts;
   entries: JournalEntry[];
   loading: boolean;
+  currencyOf: CurrencyOfRow<JournalEntry>;
   /** Expense page: expense in the success colour, everything else in the danger colour. */
   coloured?: boolean;
   onReverse: (entry: JournalEntry) => void;
@@ -93,7 +109,7 @@ export function DayDetailPanel({
                   <div className="flex flex-wrap items-center gap-2">
                     <span className={coloured ? (e.ftype === "out" ? "text-success" : "text-danger") : undefined}>
                       {signOf(e.ftype)}
-                      {formatMoney(e.amount)}
+                      {formatMoney(e.amount, currencyOf(e))}
                     </span>
                     {e.postdate ? (
                       <span className="text-xs text-default-500">{texts.settledOn(formatDate(e.postdate))}</span>

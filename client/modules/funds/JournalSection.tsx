@@ -9,10 +9,12 @@ import { journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api"
 import { DateRange, FilterSelect, SearchField } from "./FundsUi";
 import {
   DayDetailPanel,
+  dayKey,
   detailTexts,
   EntryDialog,
   entryTexts,
   feeItemChoices,
+  splitDayKey,
   sumColumns,
   type EntryForm,
 } from "./JournalParts";
@@ -21,8 +23,12 @@ import { entryProblem } from "./rules";
 
 const PAGE_SIZE = 20;
 
+/** Amounts show their currency's symbol; an empty code (not known yet) shows plain numbers. */
+const currencyOrNone = (c: string | undefined) => c || undefined;
+
 export function JournalSection({
   account,
+  currency,
   feeItems,
   mode,
   accountFilter,
@@ -31,6 +37,8 @@ export function JournalSection({
 }: {
   /** The selected account id; undefined means all accounts. */
   account: string | undefined;
+  /** The selected account's currency; over all accounts each row names its own. */
+  currency: string | undefined;
   feeItems: FeeItem[];
   mode: "journal" | "account";
   /** The account picker of the journal page, first in the filter row. */
@@ -71,8 +79,18 @@ export function JournalSection({
     load(1);
   }, [load]);
 
-  const toggle = (createdate: string) =>
-    day.toggle(createdate, () => journalApi.detail({ createdate, project, search, acc: account }));
+  // Over all accounts a row is one day in one currency: its detail holds that currency's entries.
+  const toggle = (r: DayRow) =>
+    day.toggle(dayKey(r), () =>
+      journalApi.detail({
+        createdate: r.createtime,
+        project,
+        search,
+        acc: account,
+        currency: account ? undefined : r.currency,
+      }),
+    );
+  const open = day.openDay === undefined ? undefined : splitDayKey(day.openDay);
 
   /** After an entry or a reversal: this page again, and the page's own reload. */
   const afterChange = () => {
@@ -146,19 +164,15 @@ export function JournalSection({
       label: "",
       width: 48,
       render: (r) => (
-        <Button
-          size="sm"
-          isIconOnly
-          variant="light"
-          aria-label={t("common.expandDetail")}
-          onPress={() => toggle(r.createtime)}
-        >
-          {day.openDay === r.createtime ? "−" : "+"}
+        <Button size="sm" isIconOnly variant="light" aria-label={t("common.expandDetail")} onPress={() => toggle(r)}>
+          {day.openDay === dayKey(r) ? "−" : "+"}
         </Button>
       ),
     },
     { key: "date", label: t("journal.cols.date"), render: (r) => formatDate(r.createtime) },
-    ...sumColumns(t("journal.cols.income"), t("journal.cols.expense"), t("journal.cols.balance")),
+    ...sumColumns(t("journal.cols.income"), t("journal.cols.expense"), t("journal.cols.balance"), (r) =>
+      currencyOrNone(r.currency || currency),
+    ),
   ];
 
   const toolbar = (
@@ -208,7 +222,7 @@ export function JournalSection({
       <DataTable
         ariaLabel={t("journal.ariaLabel")}
         columns={columns}
-        rows={rows.map((r) => ({ ...r, id: r.createtime }))}
+        rows={rows.map((r) => ({ ...r, id: dayKey(r) }))}
         loading={loading}
         emptyText={t("journal.empty")}
         toolbar={toolbar}
@@ -220,13 +234,16 @@ export function JournalSection({
           load(p);
         }}
       />
-      {day.openDay !== undefined ? (
+      {open !== undefined ? (
         <DayDetailPanel
+          currencyOf={(e) => currencyOrNone(e.currency || open.currency || currency)}
           entries={day.entries}
           loading={day.loading}
           onReverse={(e) => void reverse(e)}
           texts={detailTexts(t, "common", {
-            heading: t("journal.detailHeading", { date: formatDate(day.openDay) }),
+            heading: t("journal.detailHeading", {
+              date: account || !open.currency ? formatDate(open.day) : `${formatDate(open.day)} ${open.currency}`,
+            }),
             empty: t("common.detailTable.empty"),
             dash: t("common.dash"),
           })}
@@ -238,7 +255,11 @@ export function JournalSection({
         feeItems={feeItems}
         onClose={() => setEntryOpen(false)}
         onConfirm={saveEntry}
-        texts={entryTexts(t, "common.record", { cancel: t("common.cancel"), confirm: t("common.confirm") })}
+        texts={entryTexts(t, "common.record", {
+          cancel: t("common.cancel"),
+          confirm: t("common.confirm"),
+          amountSuffix: currency,
+        })}
       />
     </div>
   );

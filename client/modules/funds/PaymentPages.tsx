@@ -30,7 +30,7 @@ import {
   type PlainColumn,
 } from "./FundsUi";
 import { attempt, firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
-import { currentStep, linesTotal } from "./rules";
+import { currencyOf, currentStep, totalsByCurrency } from "./rules";
 
 const PAGE_SIZE = 20;
 type Ns = "payment" | "paymentRequest";
@@ -48,6 +48,7 @@ interface FormRow {
   audittime?: string;
   paytime?: string;
   remark?: string;
+  currency?: string;
 }
 
 interface Detail {
@@ -66,6 +67,7 @@ interface PayLine {
   project?: string;
   payprice?: number | string;
   paymethod?: string;
+  currency?: string;
 }
 
 const formApi = {
@@ -250,7 +252,7 @@ function formColumns(
     { key: "purnumber", label: col("linkedNumber"), render: (r) => dash(r.purnumber) },
     { key: "paymethod", label: col("payMethod"), render: (r) => dash(r.paymethod) },
     { key: "status", label: col("status"), render: (r) => <StatusChip ns={ns} status={r.auditstatus} /> },
-    { key: "price", label: col("amount"), align: "end", render: (r) => formatMoney(r.price) },
+    { key: "price", label: col("amount"), align: "end", render: (r) => formatMoney(r.price, currencyOf(r)) },
     { key: "creatorname", label: col("applicant"), render: (r) => dash(r.creatorname) },
     ...(ns === "paymentRequest" ? [date("createtime", "applyDate")] : []),
     { key: "auditorname", label: col("auditor"), render: (r) => dash(r.auditorname) },
@@ -335,7 +337,7 @@ function RowActionDialog({
       {pay ? (
         <p>
           {t(`${ns}.payModal.amountLine`)}{" "}
-          <strong>{t(`${ns}.payModal.amountValue`, { amount: formatMoney(row?.price) })}</strong>
+          <strong>{t(`${ns}.payModal.amountValue`, { amount: formatMoney(row?.price, currencyOf(row ?? {})) })}</strong>
         </p>
       ) : (
         <p>{t(`${ns}.voidModal.body`)}</p>
@@ -402,7 +404,9 @@ function FormFields({ ns, form }: { ns: Ns; form: DetailForm }) {
       <Field label={t(`${ns}.detail.status`)}>
         <StatusChip ns={ns} status={form.auditstatus} />
       </Field>
-      {ns === "payment" ? <Field label={t("payment.detail.amount")}>{formatMoney(form.price)}</Field> : null}
+      {ns === "payment" ? (
+        <Field label={t("payment.detail.amount")}>{formatMoney(form.price, currencyOf(form))}</Field>
+      ) : null}
       <Field label={t(`${ns}.detail.remark`)}>{dash(form.remark)}</Field>
     </>
   );
@@ -417,6 +421,7 @@ function OrderDetailDialog({ id, onClose }: { id: string | null; onClose: () => 
           <FormFields ns="payment" form={form} />
           <h3 className="mt-2 font-semibold">{t("payment.detail.detailHeading")}</h3>
           <LinesTable
+            currency={currencyOf(form)}
             lines={lines}
             empty={t("payment.detail.detailEmpty")}
             cols={[t("payment.detail.colProject"), t("payment.detail.colAmount"), t("payment.detail.colTime")]}
@@ -428,7 +433,18 @@ function OrderDetailDialog({ id, onClose }: { id: string | null; onClose: () => 
 }
 
 /** The pay lines of a form, or `empty` when it has none. */
-function LinesTable({ lines, cols, empty }: { lines: DetailLines; cols: string[]; empty: string }) {
+function LinesTable({
+  lines,
+  cols,
+  empty,
+  currency,
+}: {
+  lines: DetailLines;
+  cols: string[];
+  empty: string;
+  /** The form's currency: its lines are in it. */
+  currency: string;
+}) {
   if (lines.length === 0) return <p className="text-sm text-default-500">{empty}</p>;
   return (
     <PlainTable
@@ -436,7 +452,7 @@ function LinesTable({ lines, cols, empty }: { lines: DetailLines; cols: string[]
       rowKey={(l) => l.id}
       columns={[
         { head: cols[0], cell: (l) => dash(l.projectname) },
-        { head: cols[1], cell: (l) => formatMoney(l.payprice), end: true },
+        { head: cols[1], cell: (l) => formatMoney(l.payprice, currency), end: true },
         { head: cols[2], cell: (l) => formatDateTime(l.createdate) },
       ]}
     />
@@ -469,6 +485,7 @@ function RequestDetailDialog({ id, onClose }: { id: string | null; onClose: () =
           <Tabs aria-label={t("paymentRequest.detail.tabAria")} defaultSelectedKey="request">
             <Tab key="request" title={t("paymentRequest.detail.tabRequest")}>
               <LinesTable
+                currency={currencyOf(form)}
                 lines={lines}
                 empty={t("paymentRequest.detail.requestEmpty")}
                 cols={cols("colRequestAmount", "colRequestTime")}
@@ -476,6 +493,7 @@ function RequestDetailDialog({ id, onClose }: { id: string | null; onClose: () =
             </Tab>
             <Tab key="pay" title={t("paymentRequest.detail.tabPayRecord")}>
               <LinesTable
+                currency={currencyOf(form)}
                 lines={lines}
                 empty={t("paymentRequest.detail.payRecordEmpty")}
                 cols={cols("colPayAmount", "colPayTime")}
@@ -873,7 +891,7 @@ function BatchPayDialog({ ids, onClose, onDone }: { ids: string[] | null; onClos
     cell(t("paymentRequest.cols.applicant"), (l) => dash(l.creatorname)),
     cell(t("paymentRequest.detail.colRequestTime"), (l) => formatDateTime(l.createtime)),
     cell(t("paymentRequest.detail.colProject"), (l) => dash(l.project)),
-    cell(t("paymentRequest.detail.colPayAmount"), (l) => formatMoney(l.payprice), true),
+    cell(t("paymentRequest.detail.colPayAmount"), (l) => formatMoney(l.payprice, currencyOf(l)), true),
     cell(t("paymentRequest.cols.payMethod"), (l) => dash(l.paymethod)),
   ];
   return (
@@ -905,7 +923,11 @@ function BatchPayDialog({ ids, onClose, onDone }: { ids: string[] | null; onClos
               <td colSpan={7} className="py-1">
                 {t("paymentRequest.detail.colPayAmount")}
               </td>
-              <td className="py-1 text-right">{formatMoney(linesTotal(lines))}</td>
+              <td className="py-1 text-right" data-testid="batch-pay-total">
+                {totalsByCurrency(lines, (l) => l.payprice).map((s) => (
+                  <div key={s.currency}>{formatMoney(s.amount, s.currency)}</div>
+                ))}
+              </td>
               <td />
             </tr>
           }

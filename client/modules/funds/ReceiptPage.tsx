@@ -9,7 +9,7 @@ import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, omitEmpty, pageOf, type FundAccount } from "./api";
 import { DateRange, Field, FilterSelect, FundsDialog, RowActions, SearchField } from "./FundsUi";
 import { attempt, firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
-import { RECEIPT_CURRENCIES, RECEIPT_SOURCES, receiptAmount } from "./rules";
+import { ACCOUNT_CURRENCIES, currencyOf, RECEIPT_SOURCES, receiptAmount } from "./rules";
 
 const PAGE_SIZE = 20;
 
@@ -297,10 +297,20 @@ export function ReceiptPage() {
             <Select
               label={t("receipt.form.account")}
               selectedKeys={form.accountId ? [form.accountId] : []}
-              onSelectionChange={(k) => setForm({ ...form, accountId: firstKey(k) })}
+              onSelectionChange={(k) => {
+                // A receipt is booked in its account's currency: the account decides it.
+                const account = accounts.find((a) => a.id === firstKey(k));
+                setForm({
+                  ...form,
+                  accountId: account?.id ?? "",
+                  currency: account ? currencyOf(account) : form.currency,
+                });
+              }}
             >
               {accounts.map((a) => (
-                <SelectItem key={a.id}>{a.name ?? a.id}</SelectItem>
+                <SelectItem key={a.id} textValue={`${a.name ?? a.id} · ${currencyOf(a)}`}>
+                  {a.name ?? a.id} · {currencyOf(a)}
+                </SelectItem>
               ))}
             </Select>
             <Input
@@ -315,7 +325,7 @@ export function ReceiptPage() {
               disallowEmptySelection
               onSelectionChange={(k) => setForm({ ...form, currency: firstKey(k) || "CNY" })}
             >
-              {RECEIPT_CURRENCIES.map((c) => (
+              {ACCOUNT_CURRENCIES.map((c) => (
                 <SelectItem key={c}>{c}</SelectItem>
               ))}
             </Select>

@@ -3,6 +3,8 @@ import { getJson, postForDownload, postJson } from "../../core/api";
 
 export interface DayRow {
   createtime: string;
+  /** Over all accounts there is one row per day and currency; one account's rows are in its currency. */
+  currency?: string;
   insum: number | string;
   outsum: number | string;
   balance: number | string;
@@ -18,6 +20,8 @@ export interface JournalEntry {
   amount: number | string;
   postdate?: string | null;
   remark?: string | null;
+  currency?: string;
+  accountName?: string;
 }
 
 export interface FeeItem {
@@ -33,6 +37,8 @@ export interface FundAccount {
   paymethName?: string;
   isdefault?: boolean;
   balance?: number | string;
+  /** Three-letter code; the balance and every entry of the account are in it. */
+  currency?: string;
   accountNo?: string;
   bankName?: string;
 }
@@ -71,6 +77,31 @@ export function omitEmpty(body: Record<string, unknown>): Record<string, unknown
   return out;
 }
 
+/** This month's income and expense of one currency (the currency may be unnamed by an older answer). */
+export interface MonthTotal {
+  currency?: string;
+  income: unknown;
+  expense: unknown;
+}
+
+interface OutInSum {
+  currency?: string;
+  insum?: unknown;
+  outsum?: unknown;
+}
+
+/** `byCurrency` when the answer has it, else the one top-level figure pair. */
+function monthTotalsOf(reply: unknown): MonthTotal[] {
+  const r = (reply ?? {}) as OutInSum & { byCurrency?: unknown };
+  const line = (o: OutInSum): MonthTotal => ({
+    currency: typeof o.currency === "string" && o.currency ? o.currency : undefined,
+    income: o.insum,
+    expense: o.outsum,
+  });
+  if (Array.isArray(r.byCurrency) && r.byCurrency.length > 0) return (r.byCurrency as OutInSum[]).map(line);
+  return [line(r)];
+}
+
 export const journalApi = {
   list: (body: Record<string, unknown>) => postJson("finance/erp/journal/list", omitEmpty(body)).then(pageOf<DayRow>),
   detail: (body: Record<string, unknown>) =>
@@ -79,7 +110,8 @@ export const journalApi = {
   save: (body: Record<string, unknown>) => postJson("finance/erp/journal/save", body),
   export: (body: Record<string, unknown>, fileName: string) =>
     postForDownload("finance/erp/journal/downExcelDate", omitEmpty(body), fileName),
-  outinsum: (acc?: string) => postJson("finance/erp/journal/outinsum", omitEmpty({ acc })),
+  /** This month's income and expense: one line per currency (one account: its currency's line). */
+  monthTotals: (acc?: string) => postJson("finance/erp/journal/outinsum", omitEmpty({ acc })).then(monthTotalsOf),
   lineData: (query: Record<string, string | undefined>) => getJson("finance/erp/journal/getLineData", query),
   pieData: (query: Record<string, string | undefined>) => getJson("finance/erp/journal/getPieData", query),
 };
@@ -88,7 +120,8 @@ export const accountApi = {
   methods: () => getJson("finance/erp/account/getPaymentMethod").then(arrayOf<PaymentMethod>),
   accounts: () => getJson("finance/erp/account/getAccountAll").then(arrayOf<FundAccount>),
   accountFeeItems: () => getJson("finance/erp/account/getProject").then(arrayOf<FeeItem>),
-  add: (name: string, paymeth: string) => postJson("finance/erp/account/saveAccount", { name, paymeth }),
+  add: (name: string, paymeth: string, currency: string) =>
+    postJson("finance/erp/account/saveAccount", { name, paymeth, currency }),
   rename: (id: string, name: string, paymeth: string | undefined) =>
     postJson("finance/erp/account/updateAccountName", { id, name, paymeth }),
   setDefault: (a: FundAccount) => postJson("finance/erp/account/updateAccountDefault", a),

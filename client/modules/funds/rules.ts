@@ -1,5 +1,4 @@
 /** Pure rules of the funds pages: entry checks, lenient sums, chart geometry, progress steps. */
-import { parseAmount } from "../../core/api";
 
 /** The first failed check of a new entry, as a text key, or undefined when it may be saved. */
 export function entryProblem(
@@ -119,9 +118,81 @@ export const RECEIPT_SOURCES = [
   ["other", "other"],
 ] as const;
 
-export const RECEIPT_CURRENCIES = ["CNY", "USD", "EUR", "GBP", "JPY", "CAD", "AUD"] as const;
+/**
+ * The currencies an account may hold, in the order every list of several
+ * currencies follows (the server orders its answers the same way).
+ */
+export const ACCOUNT_CURRENCIES: readonly string[] = [
+  "CNY",
+  "USD",
+  "EUR",
+  "GBP",
+  "JPY",
+  "HKD",
+  "CAD",
+  "AUD",
+  "MXN",
+  "BRL",
+  "SGD",
+  "AED",
+  "SAR",
+  "INR",
+  "SEK",
+  "PLN",
+  "TRY",
+];
 
-/** The sum of `payprice` over batch payment lines, unreadable as 0. */
-export function linesTotal(lines: { payprice?: unknown }[]): number {
-  return lines.reduce((s, l) => s + (parseAmount(l.payprice) ?? 0), 0);
+/** Orders currency codes as the list does; codes outside it keep their order after the list. */
+export function byCurrencyOrder(a: string, b: string): number {
+  const rank = (c: string) => {
+    const i = ACCOUNT_CURRENCIES.indexOf(c);
+    return i < 0 ? ACCOUNT_CURRENCIES.length : i;
+  };
+  return rank(a) - rank(b);
+}
+
+/** The currency of an account or document; records from before currencies are CNY. */
+export function currencyOf(record: { currency?: string | null }): string {
+  return record.currency || "CNY";
+}
+
+/** An amount read exactly to hundredths (as the server keeps money); unreadable counts 0. */
+function toHundredths(value: unknown): bigint {
+  const n = lenient(value);
+  const text = Math.abs(n) >= 1e21 ? "0" : n.toFixed(6);
+  const m = /^(-?)(\d+)\.(\d{2})(\d)/.exec(text);
+  if (!m) return 0n;
+  let units = BigInt(m[2] + m[3]);
+  if (Number(m[4]) >= 5) units += 1n;
+  return m[1] ? -units : units;
+}
+
+/** Hundredths back to a decimal text that `formatMoney` reads exactly. */
+function hundredthsText(units: bigint): string {
+  const abs = units < 0n ? -units : units;
+  const digits = abs.toString().padStart(3, "0");
+  return `${units < 0n ? "-" : ""}${digits.slice(0, -2)}.${digits.slice(-2)}`;
+}
+
+/** The exact sum of amounts of one currency, read leniently, as a decimal text. */
+export function sumExact(values: unknown[]): string {
+  return hundredthsText(values.reduce<bigint>((s, v) => s + toHundredths(v), 0n));
+}
+
+/**
+ * One sum per currency, never across currencies, in the order of the currency
+ * list. Amounts are read leniently and added exactly; a record without a
+ * currency counts as CNY.
+ */
+export function totalsByCurrency<T extends { currency?: string | null }>(
+  records: T[],
+  amount: (record: T) => unknown,
+): { currency: string; amount: string }[] {
+  const sums = new Map<string, bigint>();
+  for (const r of records) {
+    const c = currencyOf(r);
+    sums.set(c, (sums.get(c) ?? 0n) + toHundredths(amount(r)));
+  }
+  const order = [...sums.keys()].sort(byCurrencyOrder);
+  return order.map((currency) => ({ currency, amount: hundredthsText(sums.get(currency) ?? 0n) }));
 }
