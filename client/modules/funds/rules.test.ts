@@ -10,7 +10,6 @@ import {
   monthToDate,
   pieSlices,
   receiptAmount,
-  sumLenient,
   totalsByCurrency,
 } from "./rules";
 
@@ -28,10 +27,6 @@ describe("entry checks", () => {
 });
 
 describe("sums", () => {
-  it("reads grouped texts leniently and counts the unreadable as 0", () => {
-    expect(sumLenient(["1,234.50", 10, "x", null, Number.NaN])).toBe(1244.5);
-  });
-
   it.each([
     ["no records give no lines", [], []],
     [
@@ -48,6 +43,16 @@ describe("sums", () => {
         { currency: "USD", amount: "1000.30" },
         { currency: "EUR", amount: "0.00" },
       ],
+    ],
+    [
+      "reads grouped texts and counts the unreadable as 0",
+      [
+        { currency: "CNY", balance: "1,234.50" },
+        { currency: "CNY", balance: 10 },
+        { currency: "CNY", balance: null },
+        { currency: "CNY", balance: Number.NaN },
+      ],
+      [{ currency: "CNY", amount: "1244.50" }],
     ],
     [
       "adds exactly and keeps the sign",

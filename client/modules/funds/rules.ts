@@ -24,10 +24,6 @@ export function lenient(value: unknown): number {
   return 0;
 }
 
-export function sumLenient(values: unknown[]): number {
-  return values.reduce<number>((s, v) => s + lenient(v), 0);
-}
-
 /** "+" for income, "-" for expense, nothing otherwise. */
 export function signOf(ftype: string): string {
   if (ftype === "in") return "+";
