@@ -3,7 +3,9 @@
  * the same on every screen. All are pure; "none" is `undefined`.
  */
 
-export const EMPTY_MARK = "—";
+import { EMPTY_MARK, formatDecimalValue, formatMoneyValue } from "../money/money";
+
+export { CURRENCY_PREFIX, EMPTY_MARK } from "../money/money";
 
 /** Reads numbers and numeric texts ("1,234.50", "(12.50)" for -12.50). */
 export function parseAmount(value: unknown): number | undefined {
@@ -23,61 +25,14 @@ export function parseAmount(value: unknown): number | undefined {
   return Number.isFinite(n) ? sign * n : undefined;
 }
 
-/**
- * The non-negative value written with `decimals` digits, rounded half away
- * from zero on its shortest decimal form (so 1.005 gives 1.01, as typed).
- */
-function toFixedHalfAwayFromZero(abs: number, decimals: number): string {
-  const plain = String(abs);
-  if (/e/i.test(plain)) return abs.toFixed(decimals);
-  const [intPart, fracPart = ""] = plain.split(".");
-  if (fracPart.length <= decimals) {
-    return decimals === 0 ? intPart : `${intPart}.${fracPart.padEnd(decimals, "0")}`;
-  }
-  let scaled = BigInt(intPart + fracPart.slice(0, decimals));
-  if (fracPart.charCodeAt(decimals) >= 53 /* "5" */) scaled += 1n;
-  const digits = scaled.toString().padStart(decimals + 1, "0");
-  if (decimals === 0) return digits;
-  return `${digits.slice(0, -decimals)}.${digits.slice(-decimals)}`;
-}
-
-function groupThousands(fixed: string): string {
-  const [intPart, fracPart] = fixed.split(".");
-  const grouped = intPart.replace(/\B(?=(\d{3})+(?!\d))/g, ",");
-  return fracPart === undefined ? grouped : `${grouped}.${fracPart}`;
-}
-
-export const CURRENCY_PREFIX: Readonly<Record<string, string>> = {
-  CNY: "¥",
-  USD: "$",
-  EUR: "€",
-  GBP: "£",
-  JPY: "¥",
-  CAD: "CA$",
-  AUD: "A$",
-  MXN: "MX$",
-};
-
-function currencyPrefix(code: string | undefined | null): string {
-  if (!code) return "";
-  return CURRENCY_PREFIX[code] ?? `${code} `;
-}
-
-/** Money: currency prefix, "," grouping, 2 decimals (0 for JPY), negatives in round brackets. */
+/** Money: currency prefix, "," grouping, 2 decimals (0 for JPY), negatives in round brackets; exact (see core/money). */
 export function formatMoney(value: unknown, currency?: string | null): string {
-  const n = parseAmount(value);
-  if (n === undefined) return EMPTY_MARK;
-  const digits = groupThousands(toFixedHalfAwayFromZero(Math.abs(n), currency === "JPY" ? 0 : 2));
-  const text = currencyPrefix(currency) + digits;
-  return n < 0 ? `(${text})` : text;
+  return formatMoneyValue(value, currency);
 }
 
-/** A number with "," grouping and exactly `decimals` decimals; negatives keep "-". */
+/** A number with "," grouping and exactly `decimals` decimals; negatives keep "-"; exact (see core/money). */
 export function formatNumber(value: unknown, decimals = 0): string {
-  const n = parseAmount(value);
-  if (n === undefined) return EMPTY_MARK;
-  const digits = groupThousands(toFixedHalfAwayFromZero(Math.abs(n), Math.max(0, Math.floor(decimals))));
-  return n < 0 ? `-${digits}` : digits;
+  return formatDecimalValue(value, decimals);
 }
 
 const ISO_8601 =
