@@ -2,11 +2,15 @@
 // fund accounts as bank/cash subjects, twelve monthly periods ending with the
 // demo's month (the early ones closed), auxiliary categories and items, and a
 // year of vouchers in every status. Bank and cash vouchers come from the funds
-// journal (one per month, account, fee item and direction), so the posted
-// figures of the money subjects match the fund accounts; the rest (sales and
-// purchases on account, cost of sales, payroll) follow a deterministic plan
-// whose volume grows with the scale. The per-period subject balances are
-// written to agree with the posted lines and the carried-forward openings.
+// journal, read through the funds module's declared reads (one voucher per
+// month, account, fee item and direction). The books are in CNY: a movement
+// of a foreign-currency account is booked at its CNY equivalent at the demo
+// rate of its days, with the original amount and the rate in the summary, so
+// each money subject's balance is its account's movements converted at their
+// rates. The rest (sales and purchases on account, cost of sales, payroll)
+// follow a deterministic plan whose volume grows with the scale. The
+// per-period subject balances are written to agree with the posted lines and
+// the carried-forward openings.
 #include <algorithm>
 #include <climits>
 #include <map>
@@ -14,9 +18,11 @@
 #include <set>
 
 #include "common/time.hpp"
+#include "demo/demo_rates.hpp"
 #include "modules/accounting/common.hpp"
 #include "modules/accounting/internal.hpp"
 #include "modules/accounting/module.hpp"
+#include "modules/funds/module.hpp"
 
 namespace korvex::accounting {
 
@@ -37,17 +43,6 @@ struct PlanVoucher {
     bool byReviewer = false;  // prepared by "reviewer", reviewed by "demo"
     std::vector<PlanLine> lines;
 };
-
-bool tableExists(db::Connection& c, const std::string& name) {
-    if (c.dialect() == db::Dialect::Postgres)
-        return !c.query(
-                     "SELECT 1 FROM information_schema.tables WHERE table_schema = "
-                     "current_schema() AND table_name = ?",
-                     {name})
-                    .empty();
-    return !c.query("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name})
-                .empty();
-}
 
 class Rng {
   public:
@@ -122,22 +117,17 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
     };
     addSubject("101299", "内部划转在途资金");
 
-    bool haveFunds = tableExists(c, "fund_journal_entries") && tableExists(c, "fund_accounts");
-    std::map<int64_t, std::string> accountSubject;  // fund account id -> subject code
-    if (haveFunds) {
+    std::map<int64_t, std::string> accountSubject;   // fund account id -> subject code
+    std::map<int64_t, std::string> accountCurrency;  // fund account id -> its currency
+    {
         int bank = 0, cash = 0, other = 2;
-        for (const auto& r : c.query("SELECT a.id, a.name, m.code FROM fund_accounts a JOIN "
-                                     "fund_payment_methods m ON m.id = a.method_id WHERE "
-                                     "a.enterprise_id = ? ORDER BY a.id",
-                                     {ent})
-                                 .rows) {
-            std::string method = r.getString(2);
+        for (const auto& a : funds::fundAccounts(c, ent)) {
             std::string code;
             char buf[16];
-            if (method == "bank") {
+            if (a.methodCode == "bank") {
                 std::snprintf(buf, sizeof buf, "%02d", ++bank);
                 code = std::string("1002") + buf;
-            } else if (method == "cash") {
+            } else if (a.methodCode == "cash") {
                 std::snprintf(buf, sizeof buf, "%02d", ++cash);
                 code = std::string("1001") + buf;
             } else {
@@ -145,8 +135,9 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
                 code = std::string("1012") + buf;
             }
             if (code.size() != 6) continue;  // more than 99 accounts of a kind: left out
-            addSubject(code, r.getString(1));
-            accountSubject[r.getInt(0)] = code;
+            addSubject(code, a.name);
+            accountSubject[a.id] = code;
+            accountCurrency[a.id] = a.currency;
         }
     }
     if (accountSubject.empty()) {
@@ -257,50 +248,47 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
     std::vector<PlanVoucher> plan;
     std::map<int, int64_t> salesByMonth, purchasesByMonth;
 
-    // ---- Money vouchers from the funds journal.
-    if (haveFunds && !accountSubject.empty()) {
-        auto rows = c.query(
-            "SELECT j.account_id, SUBSTR(j.day, 1, 7), f.code, f.name, j.ftype, SUM(j.amount), "
-            "MAX(j.day), COUNT(*) FROM fund_journal_entries j JOIN fund_fee_items f ON f.id = "
-            "j.fee_item_id WHERE j.enterprise_id = ? AND j.cancelled_at IS NULL GROUP BY "
-            "j.account_id, SUBSTR(j.day, 1, 7), f.code, f.name, j.ftype ORDER BY 2, 1, 3, 5",
-            {ent});
-        for (const auto& r : rows.rows) {
-            auto acc = accountSubject.find(r.getInt(0));
-            if (acc == accountSubject.end()) continue;
-            std::string feeCode = r.isNull(2) ? "" : r.getString(2);
-            std::string feeName = r.getString(3);
-            bool in = r.getString(4) == "in";
-            int64_t amount = r.getInt(5);
-            auto day = BusinessDate::parse(r.getString(6));
-            if (!day || amount == 0) continue;
-            std::string counter = counterFor(feeCode, feeName, in);
-            int idx = periodIndex(*day);
-            if (idx < 0) {
-                if (*day < months[0].first()) {
-                    // Before the books start: part of the initial balances.
-                    initial[acc->second] += in ? amount : -amount;
-                    initial[counter] += in ? -amount : amount;
-                }
-                continue;
+    // ---- Money vouchers from the funds journal, in CNY.
+    for (const auto& mv : funds::monthMovements(c, ent)) {
+        auto acc = accountSubject.find(mv.accountId);
+        if (acc == accountSubject.end() || mv.amount == Money()) continue;
+        const std::string& currency = accountCurrency[mv.accountId];
+        // The demo rates change on the first of a month at the earliest, so
+        // every entry of the month has the rate of its last day.
+        auto rate = demo::demoRatePer100(currency, mv.lastDay);
+        if (!rate)
+            throw std::runtime_error("demo: no demo rate for " + currency + " on " +
+                                     mv.lastDay.toString());
+        int64_t amount = demo::toCny(mv.amount, *rate).units();
+        bool in = mv.income;
+        std::string counter = counterFor(mv.feeCode, mv.feeName, in);
+        int idx = periodIndex(mv.lastDay);
+        if (idx < 0) {
+            if (mv.lastDay < months[0].first()) {
+                // Before the books start: part of the initial balances.
+                initial[acc->second] += in ? amount : -amount;
+                initial[counter] += in ? -amount : amount;
             }
-            if (feeCode == "sales") salesByMonth[idx] += amount;
-            if (feeCode == "purchase") purchasesByMonth[idx] += amount;
-            PlanVoucher v;
-            v.date = *day;
-            v.type = in ? "收" : "付";
-            v.summary =
-                feeName + (in ? "收入" : "支出") + "（" + std::to_string(r.getInt(7)) + " 笔）";
-            PlanLine money{acc->second, v.summary, in ? amount : 0, in ? 0 : amount, {}};
-            PlanLine other{counter, v.summary, in ? 0 : amount, in ? amount : 0, {}};
-            if (counter == "1122") other.aux = pick("CUST");
-            if (counter == "2202") other.aux = pick("SUPP");
-            if (in)
-                v.lines = {money, other};
-            else
-                v.lines = {other, money};
-            plan.push_back(v);
+            continue;
         }
+        if (mv.feeCode == "sales") salesByMonth[idx] += amount;
+        if (mv.feeCode == "purchase") purchasesByMonth[idx] += amount;
+        PlanVoucher v;
+        v.date = mv.lastDay;
+        v.type = in ? "收" : "付";
+        v.summary = mv.feeName + (in ? "收入" : "支出") + "（" + std::to_string(mv.entries) + " 笔）";
+        if (currency != "CNY")
+            v.summary += " 原币 " + currency + " " + demo::groupedAmount(mv.amount) + " @ " +
+                         demo::perUnitText(*rate);
+        PlanLine money{acc->second, v.summary, in ? amount : 0, in ? 0 : amount, {}};
+        PlanLine other{counter, v.summary, in ? 0 : amount, in ? amount : 0, {}};
+        if (counter == "1122") other.aux = pick("CUST");
+        if (counter == "2202") other.aux = pick("SUPP");
+        if (in)
+            v.lines = {money, other};
+        else
+            v.lines = {other, money};
+        plan.push_back(v);
     }
 
     // ---- The plan: sales and purchases on account, cost of sales, payroll,

@@ -13,9 +13,6 @@ constexpr const char* kNoAccount = "资金账户不存在";
 constexpr const char* kNoMethod = "付款方式不存在";
 constexpr const char* kNoItem = "费用项不存在";
 
-const std::vector<std::string> kCurrencies = {"CNY", "USD", "EUR", "GBP", "JPY",
-                                              "CAD", "AUD", "MXN", "HKD"};
-
 int64_t visibleMethod(db::Connection& c, int64_t enterpriseId, int64_t methodId) {
     auto r = c.query(
         "SELECT id FROM fund_payment_methods WHERE id = ? AND (enterprise_id = 0 OR "
@@ -178,9 +175,9 @@ void registerAccountRoutes(http::Router& router, App& app) {
         auto body = bodyObject(req);
         std::string name = accountName(body);
         int64_t method = idField(body, "paymeth", kNoMethod);
+        // Chosen once: an account's movements and balance are all in it.
         std::string currency = trimmedField(body, "currency").value_or("CNY");
-        if (std::find(kCurrencies.begin(), kCurrencies.end(), currency) == kCurrencies.end())
-            throw HttpError(400, "不支持的币种 " + currency);
+        if (!isCurrency(currency)) throw HttpError(400, "不支持的币种 " + currency);
         int64_t id = 0;
         app.db.transaction([&](db::Connection& c) {
             visibleMethod(c, ctx.enterpriseId, method);

@@ -1,14 +1,21 @@
 // The journal: day list with running balances, day detail, manual booking
 // and reversal, the export, and the statistics of the accounts page.
 //
+// Amounts of different currencies are never added: over all accounts, the
+// day rows, month totals and export balances are kept per currency (the
+// currency of the accounts they come from), and the statistics answer in one
+// currency.
+//
 // Without a fee item or search filter the day list reads the day totals only
 // (one row per account and day), never the entries; with a fee item alone it
 // reads the day totals per fee item. The balance of a day is
 // always the real balance after that day (of the account, or of all
-// accounts), whatever the fee item or search filter: a filter narrows the
-// days and their income and expense, not the money in the account.
+// accounts of the row's currency), whatever the fee item or search filter: a
+// filter narrows the days and their income and expense, not the money in the
+// account.
 #include <ctime>
 #include <map>
+#include <set>
 
 #include "common/time.hpp"
 #include "export/xlsx.hpp"
@@ -25,6 +32,9 @@ constexpr const char* kNoItem = "收支项目不存在";
 
 struct JournalFilter {
     std::optional<int64_t> account;
+    std::string accountCurrency;  // set with account
+    // The currency asked for over all accounts: only its accounts count.
+    std::optional<std::string> currency;
     std::optional<int64_t> feeItem;
     std::optional<std::string> search;
     std::optional<BusinessDate> from, to;
@@ -32,21 +42,40 @@ struct JournalFilter {
     std::vector<int64_t> searchItems;
     bool postgres = false;  // ILIKE there; SQLite's LIKE ignores ASCII case already
     bool byEntries() const { return feeItem || search; }
+    // The one currency of the answer, if the filter fixes it.
+    std::optional<std::string> single() const {
+        if (account) return accountCurrency;
+        return currency;
+    }
 };
+
+std::optional<std::string> currencyParam(std::optional<std::string> code) {
+    if (code && !isCurrency(*code)) throw HttpError(400, "不支持的币种 " + *code);
+    return code;
+}
 
 JournalFilter readFilter(db::Database& db, int64_t enterpriseId, const json::object& body) {
     JournalFilter f;
     f.postgres = db.dialect() == db::Dialect::Postgres;
     f.account = optIdField(body, "acc", kNoAccount);
+    f.currency = currencyParam(trimmedField(body, "currency"));
     f.feeItem = optIdField(body, "project", kNoItem);
     f.search = trimmedField(body, "search");
     f.from = dateField(body, "fromDate");
     f.to = dateField(body, "toDate");
     if (f.from && f.to && *f.from > *f.to) throw HttpError(400, "开始日期不能晚于结束日期");
-    if (f.account && db.query("SELECT id FROM fund_accounts WHERE id = ? AND enterprise_id = ?",
-                              {*f.account, enterpriseId})
-                         .empty())
-        throw HttpError(404, kNoAccount);
+    if (f.account) {
+        auto r = db.query("SELECT name, currency FROM fund_accounts WHERE id = ? AND "
+                          "enterprise_id = ?",
+                          {*f.account, enterpriseId});
+        if (r.empty()) throw HttpError(404, kNoAccount);
+        f.accountCurrency = r.rows[0].getString(1);
+        if (f.currency && *f.currency != f.accountCurrency)
+            throw HttpError(400, "账户「" + r.rows[0].getString(0) + "」的币种为 " +
+                                     f.accountCurrency + "，与所选币种 " + *f.currency +
+                                     " 不一致");
+        f.currency.reset();  // the account says it all
+    }
     if (f.feeItem && db.query("SELECT id FROM fund_fee_items WHERE id = ? AND (enterprise_id = 0 "
                               "OR enterprise_id = ?)",
                               {*f.feeItem, enterpriseId})
@@ -66,27 +95,62 @@ JournalFilter readFilter(db::Database& db, int64_t enterpriseId, const json::obj
     return f;
 }
 
-// WHERE conditions over fund_journal_entries e (live entries of the enterprise).
+// The join that gives a row of a per-account table `t` its currency (as a.currency).
+const char* kAccountJoin = " JOIN fund_accounts a ON a.id = t.account_id";
+
+// Narrows rows of `t` (joined to its account `a`) to the filter's account or
+// currency.
+std::string scope(const JournalFilter& f, std::vector<db::Value>& params,
+                  const char* accountColumn = "t.account_id") {
+    std::string w;
+    if (f.account) {
+        w += std::string(" AND ") + accountColumn + " = ?";
+        params.push_back(*f.account);
+    }
+    if (f.currency) {
+        w += " AND a.currency = ?";
+        params.push_back(*f.currency);
+    }
+    return w;
+}
+
+std::string dayRange(const JournalFilter& f, std::vector<db::Value>& params,
+                     const char* dayColumn) {
+    std::string w;
+    if (f.from) {
+        w += std::string(" AND ") + dayColumn + " >= ?";
+        params.push_back(f.from->toString());
+    }
+    if (f.to) {
+        w += std::string(" AND ") + dayColumn + " <= ?";
+        params.push_back(f.to->toString());
+    }
+    return w;
+}
+
+// An ORDER BY term putting currencies in list order.
+std::string currencyOrder(const std::string& column, std::vector<db::Value>& params) {
+    std::string sql = "CASE " + column;
+    const auto& list = currencies();
+    for (size_t i = 0; i < list.size(); ++i) {
+        sql += " WHEN ? THEN " + std::to_string(i);
+        params.push_back(list[i]);
+    }
+    return sql + " ELSE " + std::to_string(list.size()) + " END";
+}
+
+// WHERE conditions over fund_journal_entries e joined to its account a (live
+// entries of the enterprise).
 std::string entryWhere(const JournalFilter& f, int64_t enterpriseId,
                        std::vector<db::Value>& params) {
     std::string w = " WHERE e.enterprise_id = ? AND e.cancelled_at IS NULL";
     params.push_back(enterpriseId);
-    if (f.account) {
-        w += " AND e.account_id = ?";
-        params.push_back(*f.account);
-    }
+    w += scope(f, params, "e.account_id");
     if (f.feeItem) {
         w += " AND e.fee_item_id = ?";
         params.push_back(*f.feeItem);
     }
-    if (f.from) {
-        w += " AND e.day >= ?";
-        params.push_back(f.from->toString());
-    }
-    if (f.to) {
-        w += " AND e.day <= ?";
-        params.push_back(f.to->toString());
-    }
+    w += dayRange(f, params, "e.day");
     if (f.search) {
         std::string pattern = likeContains(*f.search);
         std::string like = f.postgres ? " ILIKE " : " LIKE ";
@@ -102,52 +166,45 @@ std::string entryWhere(const JournalFilter& f, int64_t enterpriseId,
     return w;
 }
 
-// The days of the account (or all accounts) with their running balance.
+// The days of the account (or of all accounts, per currency) with their
+// running balance: r(cur, day, income, expense, balance).
 std::string runningDays(const JournalFilter& f, int64_t enterpriseId,
                         std::vector<db::Value>& params) {
     std::string sql =
-        "r AS (SELECT day, income, expense, SUM(income - expense) OVER (ORDER BY day ROWS "
-        "UNBOUNDED PRECEDING) AS balance FROM (SELECT day, SUM(income) AS income, SUM(expense) AS "
-        "expense FROM fund_day_totals WHERE enterprise_id = ?";
+        "r AS (SELECT cur, day, income, expense, SUM(income - expense) OVER (PARTITION BY cur "
+        "ORDER BY day ROWS UNBOUNDED PRECEDING) AS balance FROM (SELECT a.currency AS cur, t.day "
+        "AS day, SUM(t.income) AS income, SUM(t.expense) AS expense FROM fund_day_totals t" +
+        std::string(kAccountJoin) + " WHERE t.enterprise_id = ?";
     params.push_back(enterpriseId);
-    if (f.account) {
-        sql += " AND account_id = ?";
-        params.push_back(*f.account);
-    }
-    sql += " GROUP BY day) d)";
+    sql += scope(f, params);
+    sql += " GROUP BY a.currency, t.day) d)";
     return sql;
 }
 
+// Columns: day, income, expense, balance, currency.
 json::object dayRow(const db::Row& row) {
     return json::object{{"createtime", row.getString(0)},
+                        {"currency", row.getString(4)},
                         {"insum", moneyText(cents(row.getInt(1)))},
                         {"outsum", moneyText(cents(row.getInt(2)))},
                         {"balance", moneyText(cents(row.getInt(3)))}};
 }
 
-// The days that have live entries, as a subquery "d" with one column "day":
-// from the day totals, or from the day totals per fee item when a fee item is
-// chosen.
+// The (day, currency) pairs that have live entries, as a query with the
+// columns "day" and "cur": from the day totals, or from the day totals per
+// fee item when a fee item is chosen.
 std::string candidateDays(const JournalFilter& f, int64_t enterpriseId,
                           std::vector<db::Value>& params) {
-    std::string sql = f.feeItem
-                          ? "SELECT DISTINCT day FROM fund_day_item_totals WHERE "
-                            "enterprise_id = ? AND fee_item_id = ?"
-                          : "SELECT DISTINCT day FROM fund_day_totals WHERE enterprise_id = ?";
+    std::string sql = std::string("SELECT DISTINCT t.day AS day, a.currency AS cur FROM ") +
+                      (f.feeItem ? "fund_day_item_totals t" : "fund_day_totals t") +
+                      kAccountJoin + " WHERE t.enterprise_id = ?";
     params.push_back(enterpriseId);
-    if (f.feeItem) params.push_back(*f.feeItem);
-    if (f.account) {
-        sql += " AND account_id = ?";
-        params.push_back(*f.account);
+    if (f.feeItem) {
+        sql += " AND t.fee_item_id = ?";
+        params.push_back(*f.feeItem);
     }
-    if (f.from) {
-        sql += " AND day >= ?";
-        params.push_back(f.from->toString());
-    }
-    if (f.to) {
-        sql += " AND day <= ?";
-        params.push_back(f.to->toString());
-    }
+    sql += scope(f, params);
+    sql += dayRange(f, params, "t.day");
     return sql;
 }
 
@@ -157,30 +214,14 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
     std::string sql = "WITH " + runningDays(f, enterpriseId, params);
     json::array records;
     if (!f.byEntries()) {
-        std::string range;
-        std::vector<db::Value> rangeParams;
-        if (f.from) {
-            range += " AND day >= ?";
-            rangeParams.push_back(f.from->toString());
-        }
-        if (f.to) {
-            range += " AND day <= ?";
-            rangeParams.push_back(f.to->toString());
-        }
-        sql += " SELECT day, income, expense, balance FROM r WHERE 1 = 1" + range +
-               " ORDER BY day DESC LIMIT ? OFFSET ?";
-        params.insert(params.end(), rangeParams.begin(), rangeParams.end());
-        std::string countSql =
-            "SELECT COUNT(DISTINCT day) FROM fund_day_totals WHERE enterprise_id = ?";
-        std::vector<db::Value> countParams{enterpriseId};
-        if (f.account) {
-            countSql += " AND account_id = ?";
-            countParams.push_back(*f.account);
-        }
-        countSql += range;
-        countParams.insert(countParams.end(), rangeParams.begin(), rangeParams.end());
+        sql += " SELECT day, income, expense, balance, cur FROM r WHERE 1 = 1" +
+               dayRange(f, params, "day");
+        sql += " ORDER BY day DESC, " + currencyOrder("cur", params) + " LIMIT ? OFFSET ?";
         params.push_back(paging.size);
         params.push_back(paging.offset());
+        std::vector<db::Value> countParams;
+        std::string countSql =
+            "SELECT COUNT(*) FROM (" + candidateDays(f, enterpriseId, countParams) + ") d";
         int64_t total = db.query(countSql, countParams).rows[0].getInt(0);
         if (paging.offset() < total)
             for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
@@ -189,33 +230,25 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
     if (!f.search) {
         // A fee item alone: its day totals, one row per account and day.
         std::string days =
-            "SELECT day, SUM(income) AS income, SUM(expense) AS expense FROM "
-            "fund_day_item_totals WHERE enterprise_id = ? AND fee_item_id = ?";
+            "SELECT a.currency AS cur, t.day AS day, SUM(t.income) AS income, SUM(t.expense) AS "
+            "expense FROM fund_day_item_totals t" +
+            std::string(kAccountJoin) + " WHERE t.enterprise_id = ? AND t.fee_item_id = ?";
         params.push_back(enterpriseId);
         params.push_back(*f.feeItem);
-        if (f.account) {
-            days += " AND account_id = ?";
-            params.push_back(*f.account);
-        }
-        if (f.from) {
-            days += " AND day >= ?";
-            params.push_back(f.from->toString());
-        }
-        if (f.to) {
-            days += " AND day <= ?";
-            params.push_back(f.to->toString());
-        }
-        days += " GROUP BY day";
+        days += scope(f, params);
+        days += dayRange(f, params, "t.day");
+        days += " GROUP BY a.currency, t.day";
         sql += ", f AS (" + days +
-               ") SELECT f.day, f.income, f.expense, r.balance, COUNT(*) OVER () FROM f JOIN r ON "
-               "r.day = f.day ORDER BY f.day DESC LIMIT ? OFFSET ?";
+               ") SELECT f.day, f.income, f.expense, r.balance, f.cur, COUNT(*) OVER () FROM f "
+               "JOIN r ON r.day = f.day AND r.cur = f.cur ORDER BY f.day DESC, " +
+               currencyOrder("f.cur", params) + " LIMIT ? OFFSET ?";
         params.push_back(paging.size);
         params.push_back(paging.offset());
         auto r = db.query(sql, params);
         for (const auto& row : r.rows) records.push_back(dayRow(row));
         int64_t total = 0;
         if (!r.empty()) {
-            total = r.rows[0].getInt(4);
+            total = r.rows[0].getInt(5);
         } else {
             std::vector<db::Value> countParams;
             std::string count =
@@ -229,41 +262,52 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
     // costs one pass); then add up the matching entries of the page's days
     // only.
     std::vector<db::Value> matchParams;
-    std::string matchDays = "SELECT d.day FROM (" + candidateDays(f, enterpriseId, matchParams) +
-                            ") d WHERE EXISTS (SELECT 1 FROM fund_journal_entries e";
+    std::string matchDays = "SELECT d.day AS day, d.cur AS cur FROM (" +
+                            candidateDays(f, enterpriseId, matchParams) +
+                            ") d WHERE EXISTS (SELECT 1 FROM fund_journal_entries e JOIN "
+                            "fund_accounts a ON a.id = e.account_id";
     {
         std::vector<db::Value> entryParams;
-        matchDays += entryWhere(f, enterpriseId, entryParams) + " AND e.day = d.day)";
+        matchDays +=
+            entryWhere(f, enterpriseId, entryParams) + " AND e.day = d.day AND a.currency = d.cur)";
         matchParams.insert(matchParams.end(), entryParams.begin(), entryParams.end());
     }
     // One walk gives the page's days and the number of matching days.
     std::vector<db::Value> pageParams = matchParams;
+    std::string pageSql = "SELECT day, cur, COUNT(*) OVER () FROM (" + matchDays +
+                          ") m ORDER BY day DESC, " + currencyOrder("cur", pageParams) +
+                          " LIMIT ? OFFSET ?";
     pageParams.push_back(paging.size);
     pageParams.push_back(paging.offset());
-    auto pageDays = db.query("SELECT day, COUNT(*) OVER () FROM (" + matchDays +
-                                 ") m ORDER BY day DESC LIMIT ? OFFSET ?",
-                             pageParams);
+    auto pageDays = db.query(pageSql, pageParams);
     if (pageDays.empty()) {
         int64_t total =
             db.query("SELECT COUNT(*) FROM (" + matchDays + ") m", matchParams).rows[0].getInt(0);
         return listResult(std::move(records), total);
     }
-    int64_t total = pageDays.rows[0].getInt(1);
-    // Days between the page's first and last that match nothing give no group.
+    int64_t total = pageDays.rows[0].getInt(2);
+    // Days between the page's first and last that match nothing give no
+    // group; a day whose other currency falls on the next page is left out.
     JournalFilter page = f;
     page.from = BusinessDate::parse(pageDays.rows.back().getString(0));
     page.to = BusinessDate::parse(pageDays.rows.front().getString(0));
     std::vector<db::Value> entryParams;
     std::string where = entryWhere(page, enterpriseId, entryParams);
     sql +=
-        ", f AS (SELECT e.day AS day, SUM(CASE WHEN e.ftype = 'in' THEN e.amount ELSE 0 END) AS "
-        "income, SUM(CASE WHEN e.ftype = 'out' THEN e.amount ELSE 0 END) AS expense FROM "
-        "fund_journal_entries e" +
+        ", f AS (SELECT e.day AS day, a.currency AS cur, SUM(CASE WHEN e.ftype = 'in' THEN "
+        "e.amount ELSE 0 END) AS income, SUM(CASE WHEN e.ftype = 'out' THEN e.amount ELSE 0 END) "
+        "AS expense FROM fund_journal_entries e JOIN fund_accounts a ON a.id = e.account_id" +
         where +
-        " GROUP BY e.day) SELECT f.day, f.income, f.expense, r.balance FROM f JOIN r ON r.day = "
-        "f.day ORDER BY f.day DESC";
+        " GROUP BY e.day, a.currency) SELECT f.day, f.income, f.expense, r.balance, f.cur FROM f "
+        "JOIN r ON r.day = f.day AND r.cur = f.cur";
     params.insert(params.end(), entryParams.begin(), entryParams.end());
-    for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
+    std::map<std::pair<std::string, std::string>, json::object> byKey;
+    for (const auto& row : db.query(sql, params).rows)
+        byKey[{row.getString(0), row.getString(4)}] = dayRow(row);
+    for (const auto& row : pageDays.rows) {
+        auto it = byKey.find({row.getString(0), row.getString(1)});
+        if (it != byKey.end()) records.push_back(std::move(it->second));
+    }
     return listResult(std::move(records), total);
 }
 
@@ -291,16 +335,17 @@ json::object entryJson(const db::Row& row) {
 }
 
 // The account an entry of the expense page (which names none) goes to: the
-// default account of the first payment method that has one, else the first
-// active account.
+// default CNY account of the first payment method that has one, else the
+// first active CNY account. The expense page is in yuan: its amount is never
+// booked into a foreign-currency account.
 int64_t fallbackAccount(db::Connection& c, int64_t enterpriseId) {
     auto r = c.query(
         "SELECT a.id FROM fund_accounts a JOIN fund_payment_methods m ON m.id = a.method_id LEFT "
         "JOIN fund_payment_method_order o ON o.method_id = m.id AND o.enterprise_id = "
-        "a.enterprise_id WHERE a.enterprise_id = ? AND a.archived_at IS NULL ORDER BY "
-        "a.is_default DESC, COALESCE(o.findex, 1000 + m.findex), a.id LIMIT 1",
-        {enterpriseId});
-    if (r.empty()) throw HttpError(409, "没有可记账的资金账户，请先添加账户");
+        "a.enterprise_id WHERE a.enterprise_id = ? AND a.archived_at IS NULL AND a.currency = ? "
+        "ORDER BY a.is_default DESC, COALESCE(o.findex, 1000 + m.findex), a.id LIMIT 1",
+        {enterpriseId, std::string("CNY")});
+    if (r.empty()) throw HttpError(409, "没有可记账的人民币资金账户，请先添加账户");
     return r.rows[0].getInt(0);
 }
 
@@ -323,21 +368,19 @@ http::Response exportJournal(db::Database& db, int64_t enterpriseId, const Journ
                        {"结算日", xlsx::ColumnType::Date},
                        {"备注", xlsx::ColumnType::Text, 24}},
                       "资金流水");
-    Money balance;
+    // Running balances per currency, from the balance before the first day.
+    std::map<std::string, Money> balance;
     if (withBalance) {
-        std::string sql =
-            "SELECT COALESCE(SUM(income - expense), 0) FROM fund_day_totals WHERE enterprise_id "
-            "= ?";
         std::vector<db::Value> p{enterpriseId};
-        if (f.account) {
-            sql += " AND account_id = ?";
-            p.push_back(*f.account);
-        }
+        std::string sql =
+            "SELECT a.currency, COALESCE(SUM(t.income - t.expense), 0) FROM fund_day_totals t" +
+            std::string(kAccountJoin) + " WHERE t.enterprise_id = ?" + scope(f, p);
         if (f.from) {
-            sql += " AND day < ?";
+            sql += " AND t.day < ?";
             p.push_back(f.from->toString());
         }
-        balance = cents(db.query(sql, p).rows[0].getInt(0));
+        for (const auto& row : db.query(sql + " GROUP BY a.currency", p).rows)
+            balance[row.getString(0)] = cents(row.getInt(1));
     }
     // Account and fee item names from memory rather than a join per row.
     std::map<int64_t, std::pair<std::string, std::string>> accounts;
@@ -358,7 +401,8 @@ http::Response exportJournal(db::Database& db, int64_t enterpriseId, const Journ
     std::vector<db::Value> dayParams;
     std::string daySql = candidateDays(f, enterpriseId, dayParams) + " ORDER BY day";
     std::vector<std::string> days;
-    for (const auto& row : db.query(daySql, dayParams).rows) days.push_back(row.getString(0));
+    for (const auto& row : db.query(daySql, dayParams).rows)
+        if (days.empty() || days.back() != row.getString(0)) days.push_back(row.getString(0));
     JournalFilter perDay = f;
     perDay.from.reset();
     perDay.to.reset();
@@ -367,11 +411,12 @@ http::Response exportJournal(db::Database& db, int64_t enterpriseId, const Journ
                         " AND e.day = ? AND e.id > ? ORDER BY e.id LIMIT ?";
     const std::string sql =
         "SELECT e.id, e.booked_at, e.fee_item_id, e.number, e.sku, e.ftype, e.amount, "
-        "e.postdate, e.remark, e.account_id FROM fund_journal_entries e" +
+        "e.postdate, e.remark, e.account_id FROM fund_journal_entries e JOIN fund_accounts a ON "
+        "a.id = e.account_id" +
         where;
     constexpr int64_t kBatch = 5000, kMaxRows = 1'000'000;
     int64_t rows = 0;
-    Money totalIn, totalOut;
+    std::map<std::string, std::pair<Money, Money>> totals;  // per currency: in, out
     for (const auto& day : days) {
         auto date = *BusinessDate::parse(day);
         int64_t lastId = 0;
@@ -386,15 +431,17 @@ http::Response exportJournal(db::Database& db, int64_t enterpriseId, const Journ
                     throw HttpError(400, "导出超过 1,000,000 行，请缩小日期范围后再导出");
                 Money amount = cents(row.getInt(6));
                 bool in = row.getString(5) == "in";
-                (in ? totalIn : totalOut) += amount;
-                if (withBalance) balance += in ? amount : -amount;
                 const auto& acc = accounts[row.getInt(9)];
+                auto& total = totals[acc.second];
+                (in ? total.first : total.second) += amount;
+                Money& running = balance[acc.second];
+                if (withBalance) running += in ? amount : -amount;
                 auto postdate =
                     row.isNull(7) ? std::nullopt : BusinessDate::parse(row.getString(7));
                 wb.addRow({date, timeOfDay(row.getString(1)), acc.first, acc.second,
                            items[row.getInt(2)], in ? xlsx::Cell(amount) : xlsx::Cell(),
                            in ? xlsx::Cell() : xlsx::Cell(amount),
-                           withBalance ? xlsx::Cell(balance) : xlsx::Cell(),
+                           withBalance ? xlsx::Cell(running) : xlsx::Cell(),
                            row.isNull(3) ? xlsx::Cell() : xlsx::Cell(row.getString(3)),
                            row.isNull(4) ? xlsx::Cell() : xlsx::Cell(row.getString(4)),
                            postdate ? xlsx::Cell(*postdate) : xlsx::Cell(),
@@ -404,8 +451,34 @@ http::Response exportJournal(db::Database& db, int64_t enterpriseId, const Journ
             if (static_cast<int64_t>(r.rows.size()) < kBatch) break;
         }
     }
-    wb.addRow({std::string("合计"), {}, {}, {}, {}, totalIn, totalOut}, true);
+    // One total per currency; nothing adds two of them.
+    if (auto one = f.single(); one && totals.empty()) totals[*one];
+    std::vector<std::string> codes;
+    for (const auto& [code, total] : totals) codes.push_back(code);
+    for (const auto& code : orderedCurrencies(codes))
+        wb.addRow({"合计 " + code, {}, {}, code, {}, totals[code].first, totals[code].second},
+                  true);
+    if (codes.empty()) wb.addRow({std::string("合计"), {}, {}, {}, {}, Money(), Money()}, true);
     return xlsx::fileResponse(wb.finish(), "资金流水.xlsx");
+}
+
+// The currencies an answer over all accounts involves: those the enterprise
+// keeps live accounts in, and those of accounts with month totals between
+// `fromMonth` and `toMonth` ("YYYY-MM").
+std::vector<std::string> involvedCurrencies(db::Database& db, int64_t enterpriseId,
+                                            const std::string& fromMonth,
+                                            const std::string& toMonth) {
+    std::vector<std::string> codes;
+    for (const auto& row :
+         db.query("SELECT DISTINCT currency FROM fund_accounts WHERE enterprise_id = ? AND "
+                  "archived_at IS NULL UNION SELECT DISTINCT a.currency FROM "
+                  "fund_month_item_totals t JOIN fund_accounts a ON a.id = t.account_id WHERE "
+                  "t.enterprise_id = ? AND t.month >= ? AND t.month <= ? AND (t.income <> 0 OR "
+                  "t.expense <> 0)",
+                  {enterpriseId, enterpriseId, fromMonth, toMonth})
+             .rows)
+        codes.push_back(row.getString(0));
+    return orderedCurrencies(codes);
 }
 
 std::string monthText(const BusinessDate& d) {
@@ -490,27 +563,55 @@ void registerJournalRoutes(http::Router& router, App& app) {
         auto filter = readFilter(app.db, ctx.enterpriseId, body);
         auto today = todayLocal();
         Period month{today.year(), today.month()};
-        std::string sql =
-            "SELECT COALESCE(SUM(income), 0), COALESCE(SUM(expense), 0) FROM fund_day_totals "
-            "WHERE enterprise_id = ? AND day >= ? AND day <= ?";
         std::vector<db::Value> p{ctx.enterpriseId, month.first().toString(),
                                  month.last().toString()};
-        if (filter.account) {
-            sql += " AND account_id = ?";
-            p.push_back(*filter.account);
+        std::string sql =
+            "SELECT a.currency, SUM(t.income), SUM(t.expense) FROM fund_day_totals t" +
+            std::string(kAccountJoin) + " WHERE t.enterprise_id = ? AND t.day >= ? AND t.day <= ?";
+        sql += scope(filter, p) + " GROUP BY a.currency";
+        std::map<std::string, std::pair<Money, Money>> sums;
+        for (const auto& row : app.db.query(sql, p).rows)
+            sums[row.getString(0)] = {cents(row.getInt(1)), cents(row.getInt(2))};
+        std::vector<std::string> codes;
+        if (auto one = filter.single())
+            codes = {*one};
+        else
+            codes = involvedCurrencies(app.db, ctx.enterpriseId, monthText(month.first()),
+                                       monthText(month.first()));
+        if (codes.empty()) codes = {"CNY"};
+        json::array byCurrency;
+        for (const auto& code : codes)
+            byCurrency.push_back(json::object{{"currency", code},
+                                              {"insum", moneyText(sums[code].first)},
+                                              {"outsum", moneyText(sums[code].second)}});
+        json::object out;
+        // A figure without its currency only when there is one currency.
+        if (codes.size() == 1) {
+            out["currency"] = codes[0];
+            out["insum"] = moneyText(sums[codes[0]].first);
+            out["outsum"] = moneyText(sums[codes[0]].second);
         }
-        auto row = app.db.query(sql, p).rows[0];
-        return http::Response::json(json::object{{"insum", moneyText(cents(row.getInt(0)))},
-                                                 {"outsum", moneyText(cents(row.getInt(1)))}});
+        out["byCurrency"] = std::move(byCurrency);
+        return http::Response::json(out);
     });
 
+    // The statistics answer for one account, or over all accounts in one
+    // currency: the one asked for, else the only one involved.
     auto statsFilter = [&app](const http::Request& req, int64_t enterpriseId) {
         json::object q;
-        if (auto acc = req.queryParam("acc")) q["acc"] = *acc;
+        for (const char* k : {"acc", "currency"})
+            if (auto v = req.queryParam(k)) q[k] = *v;
         auto filter = readFilter(app.db, enterpriseId, q);
         auto period =
             readPeriod(req.queryParam("year").value_or(""), req.queryParam("month").value_or(""));
         if (!period) throw HttpError(400, "统计期间不正确（year 为四位年份，month 为 1–12）");
+        if (!filter.account) {
+            auto choice = statisticsCurrency(
+                filter.currency, involvedCurrencies(app.db, enterpriseId, monthText(period->first()),
+                                                    monthText(period->last())));
+            if (!choice.currency) throw HttpError(400, choice.error);
+            filter.currency = choice.currency;
+        }
         return std::make_pair(filter, *period);
     };
 
@@ -521,23 +622,20 @@ void registerJournalRoutes(http::Router& router, App& app) {
         std::vector<db::Value> p{ctx.enterpriseId};
         std::string sql;
         if (period.month == 0) {
-            sql =
-                "SELECT month, SUM(income), SUM(expense) FROM fund_month_item_totals WHERE "
-                "enterprise_id = ? AND month >= ? AND month <= ?";
+            sql = "SELECT t.month, SUM(t.income), SUM(t.expense) FROM fund_month_item_totals t" +
+                  std::string(kAccountJoin) +
+                  " WHERE t.enterprise_id = ? AND t.month >= ? AND t.month <= ?";
             p.push_back(monthText(period.first()));
             p.push_back(monthText(period.last()));
         } else {
-            sql =
-                "SELECT day, SUM(income), SUM(expense) FROM fund_day_totals WHERE enterprise_id = "
-                "? AND day >= ? AND day <= ?";
+            sql = "SELECT t.day, SUM(t.income), SUM(t.expense) FROM fund_day_totals t" +
+                  std::string(kAccountJoin) +
+                  " WHERE t.enterprise_id = ? AND t.day >= ? AND t.day <= ?";
             p.push_back(period.first().toString());
             p.push_back(period.last().toString());
         }
-        if (filter.account) {
-            sql += " AND account_id = ?";
-            p.push_back(*filter.account);
-        }
-        sql += period.month == 0 ? " GROUP BY month" : " GROUP BY day";
+        sql += scope(filter, p);
+        sql += period.month == 0 ? " GROUP BY t.month" : " GROUP BY t.day";
         for (const auto& row : app.db.query(sql, p).rows) {
             std::string key = row.getString(0);
             auto d = BusinessDate::parse(key.size() == 7 ? key + "-01" : key);
@@ -559,14 +657,12 @@ void registerJournalRoutes(http::Router& router, App& app) {
         auto [filter, period] = statsFilter(req, ctx.enterpriseId);
         std::string sql =
             "SELECT i.name, SUM(t.expense) AS pay FROM fund_month_item_totals t JOIN "
-            "fund_fee_items i ON i.id = t.fee_item_id WHERE t.enterprise_id = ? AND t.month >= ? "
-            "AND t.month <= ?";
+            "fund_fee_items i ON i.id = t.fee_item_id" +
+            std::string(kAccountJoin) +
+            " WHERE t.enterprise_id = ? AND t.month >= ? AND t.month <= ?";
         std::vector<db::Value> p{ctx.enterpriseId, monthText(period.first()),
                                  monthText(period.last())};
-        if (filter.account) {
-            sql += " AND t.account_id = ?";
-            p.push_back(*filter.account);
-        }
+        sql += scope(filter, p);
         sql += " GROUP BY i.id, i.name HAVING SUM(t.expense) > 0 ORDER BY pay DESC, i.name";
         json::array out;
         for (const auto& row : app.db.query(sql, p).rows)

@@ -4,6 +4,7 @@
 
 #include "common/time.hpp"
 #include "http/request.hpp"
+#include "modules/funds/rules.hpp"
 
 namespace korvex::funds {
 
@@ -75,6 +76,11 @@ int64_t bookEntry(db::Connection& c, const Booking& b) {
         "AND deleted_at IS NULL",
         {b.feeItemId, b.enterpriseId});
     if (item.empty()) throw HttpError(404, "收支项目不存在");
+    // The amount is in the account's currency, and must be one it can hold.
+    if (auto acc = findAccount(c, b.enterpriseId, b.accountId)) {
+        auto refusal = amountRefusalFor(b.amount, acc->currency);
+        if (!refusal.empty()) throw HttpError(400, refusal);
+    }
     int64_t signedAmount = b.income ? b.amount.units() : -b.amount.units();
     // The balance update takes the account's row lock: bookings to one
     // account are serialised, and an account archived meanwhile is seen.

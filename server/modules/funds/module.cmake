@@ -8,6 +8,7 @@ target_sources(korvex_server_lib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/journal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/payments.cpp
   ${CMAKE_CURRENT_LIST_DIR}/receipts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_seed.cpp)
 
 korvex_test(server_funds_rules_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/rules_test.cpp

@@ -4,6 +4,7 @@
 
 #include "app/app.hpp"
 #include "demo/demo.hpp"
+#include "modules/funds/reads.hpp"  // the declared reads other modules may call
 
 namespace korvex::funds {
 

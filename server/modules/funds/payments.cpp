@@ -97,6 +97,13 @@ std::string displayName(db::Connection& c, int64_t userId) {
     return r.empty() ? std::string() : r.rows[0].getString(0);
 }
 
+// A form is paid in its own currency only: never from an account of another.
+void refuseCurrency(const AccountInfo& acc, const Form& f) {
+    if (acc.currency != f.currency)
+        throw HttpError(409, "付款账户「" + acc.name + "」的币种为 " + acc.currency +
+                                 "，与请款单 " + f.number + " 的币种 " + f.currency + " 不一致");
+}
+
 // The account a form is paid from: its own, else the default account of its
 // payment method. Refuses what cannot pay it.
 AccountInfo payingAccount(db::Connection& c, int64_t enterpriseId, const Form& f) {
@@ -114,9 +121,7 @@ AccountInfo payingAccount(db::Connection& c, int64_t enterpriseId, const Form& f
     auto acc = findAccount(c, enterpriseId, *id);
     if (!acc) throw HttpError(404, kNoAccount);
     if (acc->archived) throw HttpError(409, "付款账户「" + acc->name + "」已删除，不能付款");
-    if (acc->currency != f.currency)
-        throw HttpError(409, "付款账户「" + acc->name + "」的币种为 " + acc->currency +
-                                 "，与请款单 " + f.number + " 的币种 " + f.currency + " 不一致");
+    refuseCurrency(*acc, f);
     return *acc;
 }
 
@@ -195,6 +200,9 @@ json::object intake(db::Connection& c, const RequestContext& ctx, const json::ob
         auto acc = findAccount(c, ctx.enterpriseId, *payacc);
         if (!acc || acc->archived) throw HttpError(404, kNoAccount);
         if (method && acc->methodId != *method) throw HttpError(400, "付款账户不属于所选付款方式");
+        if (acc->currency != currency)
+            throw HttpError(409, "付款账户「" + acc->name + "」的币种为 " + acc->currency +
+                                     "，与请款单币种 " + currency + " 不一致");
         method = acc->methodId;
     }
     auto linesV = body.if_contains("lines");
@@ -456,6 +464,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
             for (int64_t id : ids) {
                 auto f = loadForm(c, ctx.enterpriseId, id);
                 refuseUnless(f, FormAction::ChangePayMethod);
+                if (payacc) refuseCurrency(*findAccount(c, ctx.enterpriseId, *payacc), f);
                 if (c.exec("UPDATE fund_payment_forms SET method_id = ?, pay_account_id = ? WHERE "
                            "id = ? AND enterprise_id = ? AND status IN (0, 1)",
                            {*method, payacc ? db::Value(*payacc) : db::null(), id,

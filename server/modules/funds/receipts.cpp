@@ -14,7 +14,6 @@ constexpr const char* kNoReceipt = "收款单不存在";
 constexpr const char* kNoAccount = "收款账户不存在";
 const std::vector<std::string> kSources = {"amazon-settlement", "collection-platform",
                                            "multi-channel", "other"};
-const std::vector<std::string> kCurrencies = {"CNY", "USD", "EUR", "GBP", "JPY", "CAD", "AUD"};
 
 const char* kReceiptColumns =
     "SELECT r.id, r.number, r.account_id, a.name, r.shop_id, r.source, r.amount, r.currency, "
@@ -150,10 +149,9 @@ void registerReceiptRoutes(http::Router& router, App& app) {
             }
         }();
         std::string currency = trimmedField(body, "currency").value_or("CNY");
-        if (std::find(kCurrencies.begin(), kCurrencies.end(), currency) == kCurrencies.end())
-            throw HttpError(400, "不支持的币种 " + currency);
-        if (currency == "JPY" && amount.units() % 100 != 0)
-            throw HttpError(400, "日元金额不能有小数");
+        if (!isCurrency(currency)) throw HttpError(400, "不支持的币种 " + currency);
+        if (auto refusal = amountRefusalFor(amount, currency); !refusal.empty())
+            throw HttpError(400, refusal);
         std::string source = trimmedField(body, "source").value_or("other");
         if (std::find(kSources.begin(), kSources.end(), source) == kSources.end())
             throw HttpError(400, "收款来源不正确：" + source);

@@ -1,5 +1,7 @@
 #include "modules/funds/rules.hpp"
 
+#include <algorithm>
+
 namespace korvex::funds {
 
 AmountReading readAmountText(std::string_view text, std::string_view label) {
@@ -22,6 +24,54 @@ AmountReading readAmountText(std::string_view text, std::string_view label) {
     // Above this the sums of a year could overflow; no real document is that large.
     if (*m > Money::whole(1'000'000'000'000)) return {std::nullopt, l + "超出允许范围"};
     return {m, {}};
+}
+
+const std::vector<std::string>& currencies() {
+    static const std::vector<std::string> list = {"CNY", "USD", "EUR", "GBP", "JPY", "HKD",
+                                                  "CAD", "AUD", "MXN", "BRL", "SGD", "AED",
+                                                  "SAR", "INR", "SEK", "PLN", "TRY"};
+    return list;
+}
+
+size_t currencyRank(std::string_view code) {
+    const auto& list = currencies();
+    return size_t(std::find(list.begin(), list.end(), code) - list.begin());
+}
+
+bool isCurrency(std::string_view code) {
+    return currencyRank(code) < currencies().size();
+}
+
+int currencyDecimals(std::string_view code) {
+    return code == "JPY" ? 0 : 2;
+}
+
+std::string amountRefusalFor(Money amount, std::string_view code) {
+    if (currencyDecimals(code) == 0 && amount.units() % 100 != 0) return "日元金额不能有小数";
+    return {};
+}
+
+std::vector<std::string> orderedCurrencies(std::vector<std::string> codes) {
+    std::sort(codes.begin(), codes.end(), [](const std::string& a, const std::string& b) {
+        size_t ra = currencyRank(a), rb = currencyRank(b);
+        return ra != rb ? ra < rb : a < b;
+    });
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    return codes;
+}
+
+CurrencyChoice statisticsCurrency(const std::optional<std::string>& asked,
+                                  const std::vector<std::string>& involved) {
+    if (asked) {
+        if (!isCurrency(*asked)) return {std::nullopt, "不支持的币种 " + *asked};
+        return {asked, {}};
+    }
+    auto codes = orderedCurrencies(involved);
+    if (codes.empty()) return {std::string("CNY"), {}};
+    if (codes.size() == 1) return {codes[0], {}};
+    std::string names;
+    for (const auto& c : codes) names += (names.empty() ? "" : "、") + c;
+    return {std::nullopt, "账户涉及多个币种（" + names + "），请选择币种后再查看统计"};
 }
 
 size_t utf8Length(std::string_view text) {

@@ -28,6 +28,29 @@ struct AmountReading {
 // the refusal ("金额").
 AmountReading readAmountText(std::string_view text, std::string_view label = "金额");
 
+// The currencies a fund account may be kept in, in the order every list of
+// several currencies follows (CNY first).
+const std::vector<std::string>& currencies();
+bool isCurrency(std::string_view code);
+// Position in currencies(); codes outside the list come last.
+size_t currencyRank(std::string_view code);
+// Decimals an amount of the currency may have (JPY: none).
+int currencyDecimals(std::string_view code);
+// Why the amount cannot be one of the currency ("日元金额不能有小数"), or empty.
+std::string amountRefusalFor(Money amount, std::string_view code);
+// Sorts currency codes into list order and drops repeats.
+std::vector<std::string> orderedCurrencies(std::vector<std::string> codes);
+
+// The currency a statistics call over all accounts answers in: the one asked
+// for, else the only currency involved (CNY when none is). Several involved
+// and none asked for is refused: two currencies are never added.
+struct CurrencyChoice {
+    std::optional<std::string> currency;
+    std::string error;  // empty when currency is set
+};
+CurrencyChoice statisticsCurrency(const std::optional<std::string>& asked,
+                                  const std::vector<std::string>& involved);
+
 // Number of Unicode code points of a UTF-8 text (remarks are limited in
 // characters, not bytes).
 size_t utf8Length(std::string_view text);
