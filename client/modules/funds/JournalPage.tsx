@@ -4,8 +4,8 @@ import { useTranslation } from "react-i18next";
 import { Picker } from "../../core/pickers/Picker";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, type FeeItem, type FundAccount } from "./api";
-import { JournalSection } from "./JournalSection";
-import { toastError } from "./loaders";
+import { failWith } from "../../core/actions/actions";
+import { JournalSection } from "./components/JournalSection";
 import { currencyOf } from "./rules";
 
 export function JournalPage() {
@@ -15,9 +15,9 @@ export function JournalPage() {
   const [accounts, setAccounts] = useState<FundAccount[]>([]);
 
   useEffect(() => {
-    accountApi.accountFeeItems().then(setFeeItems, toastError);
+    accountApi.feeItems().then(setFeeItems, failWith());
     // Only for the selected account's currency; the picker lists the accounts itself.
-    accountApi.accounts().then(setAccounts, toastError);
+    accountApi.accounts().then(setAccounts, failWith());
   }, []);
   const selected = accounts.find((a) => a.id === account);
 

@@ -15,12 +15,12 @@ import {
 
 describe("entry checks", () => {
   it.each([
-    ["no fee item", { projectid: "", amount: "1" }, true, "a", "selectFeeType"],
-    ["a blank amount", { projectid: "1", amount: " " }, true, "a", "amountRequired"],
-    ["a negative amount", { projectid: "1", amount: "-1" }, true, "a", "amountPositive"],
-    ["no account on the journal", { projectid: "1", amount: "5" }, true, undefined, "selectAccount"],
-    ["an amount of 0", { projectid: "1", amount: "0" }, true, "a", undefined],
-    ["no account on the expense page", { projectid: "1", amount: "3" }, false, undefined, undefined],
+    ["no fee item", { feeItemId: "", amount: "1" }, true, "a", "selectFeeType"],
+    ["a blank amount", { feeItemId: "1", amount: " " }, true, "a", "amountRequired"],
+    ["a negative amount", { feeItemId: "1", amount: "-1" }, true, "a", "amountPositive"],
+    ["no account on the journal", { feeItemId: "1", amount: "5" }, true, undefined, "selectAccount"],
+    ["an amount of 0", { feeItemId: "1", amount: "0" }, true, "a", undefined],
+    ["no account on the expense page", { feeItemId: "1", amount: "3" }, false, undefined, undefined],
   ])("%s gives %s", (_case, entry, needsAccount, account, expected) => {
     expect(entryProblem(entry, needsAccount, account)).toBe(expected);
   });
@@ -39,9 +39,9 @@ describe("sums", () => {
         { balance: "2.5" },
       ],
       [
-        { currency: "CNY", amount: "7.50" },
-        { currency: "USD", amount: "1000.30" },
-        { currency: "EUR", amount: "0.00" },
+        { currency: "CNY", amount: 750n },
+        { currency: "USD", amount: 100030n },
+        { currency: "EUR", amount: 0n },
       ],
     ],
     [
@@ -52,7 +52,7 @@ describe("sums", () => {
         { currency: "CNY", balance: null },
         { currency: "CNY", balance: Number.NaN },
       ],
-      [{ currency: "CNY", amount: "1244.50" }],
+      [{ currency: "CNY", amount: 124450n }],
     ],
     [
       "adds exactly and keeps the sign",
@@ -62,8 +62,8 @@ describe("sums", () => {
         { currency: "JPY", balance: "-1,500" },
       ],
       [
-        { currency: "CNY", amount: "0.30" },
-        { currency: "JPY", amount: "-1500.00" },
+        { currency: "CNY", amount: 30n },
+        { currency: "JPY", amount: -150000n },
       ],
     ],
   ])("%s", (_case, records, lines) => {

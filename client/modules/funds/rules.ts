@@ -1,12 +1,13 @@
-/** Pure rules of the funds pages: entry checks, lenient sums, chart geometry, progress steps. */
+/** Pure rules of the funds pages: entry checks, sums per currency, chart geometry, progress steps. */
+import { sumMoney, type Cents } from "../../core/money/money";
 
 /** The first failed check of a new entry, as a text key, or undefined when it may be saved. */
 export function entryProblem(
-  entry: { projectid?: string; amount: string },
+  entry: { feeItemId?: string; amount: string },
   needsAccount: boolean,
   account: string | undefined,
 ): "selectFeeType" | "amountRequired" | "amountPositive" | "selectAccount" | undefined {
-  if (!entry.projectid) return "selectFeeType";
+  if (!entry.feeItemId) return "selectFeeType";
   if (entry.amount.trim() === "") return "amountRequired";
   const n = Number.parseFloat(entry.amount);
   if (Number.isFinite(n) && n < 0) return "amountPositive";
@@ -25,9 +26,9 @@ export function lenient(value: unknown): number {
 }
 
 /** "+" for income, "-" for expense, nothing otherwise. */
-export function signOf(ftype: string): string {
-  if (ftype === "in") return "+";
-  if (ftype === "out") return "-";
+export function signOf(direction: string): string {
+  if (direction === "in") return "+";
+  if (direction === "out") return "-";
   return "";
 }
 
@@ -152,27 +153,10 @@ export function currencyOf(record: { currency?: string | null }): string {
   return record.currency || "CNY";
 }
 
-/** An amount read exactly to hundredths (as the server keeps money); unreadable counts 0. */
-function toHundredths(value: unknown): bigint {
-  const n = lenient(value);
-  const text = Math.abs(n) >= 1e21 ? "0" : n.toFixed(6);
-  const m = /^(-?)(\d+)\.(\d{2})(\d)/.exec(text);
-  if (!m) return 0n;
-  let units = BigInt(m[2] + m[3]);
-  if (Number(m[4]) >= 5) units += 1n;
-  return m[1] ? -units : units;
-}
-
-/** Hundredths back to a decimal text that `formatMoney` reads exactly. */
-function hundredthsText(units: bigint): string {
-  const abs = units < 0n ? -units : units;
-  const digits = abs.toString().padStart(3, "0");
-  return `${units < 0n ? "-" : ""}${digits.slice(0, -2)}.${digits.slice(-2)}`;
-}
-
-/** The exact sum of amounts of one currency, read leniently, as a decimal text. */
-export function sumExact(values: unknown[]): string {
-  return hundredthsText(values.reduce<bigint>((s, v) => s + toHundredths(v), 0n));
+/** The sum of one currency's amounts, exact in cents. */
+export interface CurrencyTotal {
+  currency: string;
+  amount: Cents;
 }
 
 /**
@@ -183,12 +167,22 @@ export function sumExact(values: unknown[]): string {
 export function totalsByCurrency<T extends { currency?: string | null }>(
   records: T[],
   amount: (record: T) => unknown,
-): { currency: string; amount: string }[] {
-  const sums = new Map<string, bigint>();
+): CurrencyTotal[] {
+  const amounts = new Map<string, unknown[]>();
   for (const r of records) {
     const c = currencyOf(r);
-    sums.set(c, (sums.get(c) ?? 0n) + toHundredths(amount(r)));
+    amounts.set(c, [...(amounts.get(c) ?? []), amount(r)]);
   }
-  const order = [...sums.keys()].sort(byCurrencyOrder);
-  return order.map((currency) => ({ currency, amount: hundredthsText(sums.get(currency) ?? 0n) }));
+  return [...amounts.keys()]
+    .sort(byCurrencyOrder)
+    .map((currency) => ({ currency, amount: sumMoney(amounts.get(currency) ?? []) }));
+}
+
+/** The key of a journal row: its day, and its currency where rows of several currencies share a day. */
+export const dayKey = (r: { day: string; currency?: string }) => (r.currency ? `${r.day}|${r.currency}` : r.day);
+
+/** The day and currency of a row's key. */
+export function splitDayKey(key: string): { day: string; currency?: string } {
+  const at = key.lastIndexOf("|");
+  return at < 0 ? { day: key } : { day: key.slice(0, at), currency: key.slice(at + 1) };
 }

@@ -3,10 +3,11 @@ import { Input, Select, SelectItem, Tab, Tabs } from "@heroui/react";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { formatMoney } from "../../../core/api";
+import { sumMoney, toCents } from "../../../core/money/money";
+import { firstKey } from "../../../core/ui/FilterBar";
 import { journalApi, type MonthTotal } from "../api";
-import { LineChart, PieChart, type Bucket } from "../Charts";
-import { firstKey } from "../loaders";
-import { lenient, sumExact } from "../rules";
+import { lenient } from "../rules";
+import { LineChart, PieChart, type Bucket } from "./Charts";
 
 function currentYear(): string {
   return String(new Date().getFullYear());
@@ -41,7 +42,7 @@ export function AccountStatistics({
   const [picked, setPicked] = useState("");
   const [tiles, setTiles] = useState<MonthTotal[]>([]);
   const [buckets, setBuckets] = useState<Bucket[]>([]);
-  const [slices, setSlices] = useState<{ name: string; value: number }[]>([]);
+  const [slices, setSlices] = useState<{ name: string; value: unknown }[]>([]);
   const seq = useRef(0);
 
   // The total card's charts: the picked currency while the accounts still hold it, else the first.
@@ -62,30 +63,21 @@ export function AccountStatistics({
       return;
     }
     const [year, month] = view === "year" ? [period, undefined] : period.split("-");
-    const query = { acc: account, currency: account ? undefined : totalCurrency, year, month };
+    const query = { account, currency: account ? undefined : totalCurrency, year, month };
     journalApi.lineData(query).then(
-      (r) => {
-        if (!live()) return;
-        const data =
-          r && typeof r === "object" && !Array.isArray(r)
-            ? (r as Record<string, { rec?: unknown; pay?: unknown }>)
-            : {};
+      (list) =>
+        live() &&
         setBuckets(
-          Object.entries(data).map(([k, v]) => ({
-            label: t(view === "year" ? "account.bucketMonth" : "account.bucketDay", { n: k }),
-            rec: lenient(v?.rec),
-            pay: lenient(v?.pay),
+          list.map((b) => ({
+            label: t(view === "year" ? "account.bucketMonth" : "account.bucketDay", { n: b.bucket }),
+            income: lenient(b.income),
+            expense: lenient(b.expense),
           })),
-        );
-      },
+        ),
       () => live() && setBuckets([]),
     );
     journalApi.pieData(query).then(
-      (r) => {
-        if (!live()) return;
-        const list = Array.isArray(r) ? (r as { name?: unknown; pay?: unknown }[]) : [];
-        setSlices(list.map((s) => ({ name: String(s.name ?? ""), value: lenient(s.pay) })));
-      },
+      (list) => live() && setSlices(list.map((s) => ({ name: s.feeItemName, value: s.expense }))),
       () => live() && setSlices([]),
     );
   }, [account, totalCurrency, view, period, reloads, t]);
@@ -162,7 +154,7 @@ export function AccountStatistics({
             <div data-testid={testId}>
               {tileLines.map((l) => (
                 <div key={l.currency ?? ""} className="text-lg font-semibold" data-currency={l.currency}>
-                  {formatMoney(lenient(l[side]), l.currency)}
+                  {formatMoney(toCents(l[side]), l.currency)}
                 </div>
               ))}
             </div>
@@ -188,11 +180,11 @@ export function AccountStatistics({
           <div className="mb-2 text-xs text-default-500">
             {t("account.totalAmount")}:{" "}
             <span className="font-semibold text-foreground">
-              {formatMoney(sumExact(slices.map((s) => s.value)), chartCurrency)}
+              {formatMoney(sumMoney(slices.map((s) => s.value)), chartCurrency)}
             </span>
           </div>
           <PieChart
-            slices={slices}
+            slices={slices.map((s) => ({ name: s.name, value: lenient(s.value), amount: s.value }))}
             currency={chartCurrency}
             empty={t("account.noExpenseItems")}
             ariaLabel={t("account.expenseItems")}
