@@ -204,8 +204,12 @@ const pageOf =
   <T>(to: (w: Wire) => T) =>
   (page: Page<Wire>): Page<T> => ({ rows: page.rows.map((w) => to(objectOf(w))), total: page.total });
 
-/** `byCurrency` when the answer has it, else its one figure pair. */
-function monthTotalsOf(answer: unknown): MonthTotal[] {
+/**
+ * The month totals of an answer: `byCurrency` when it has lines (over several
+ * currencies the top-level pair is absent and must not be shown), else its one
+ * figure pair.
+ */
+export function monthTotalsOf(answer: unknown): MonthTotal[] {
   const r = objectOf(answer);
   const line = (o: Wire): MonthTotal => ({ currency: optText(o.currency), income: o.insum, expense: o.outsum });
   const lines = listFrom<Wire>(r.byCurrency, []);

@@ -55,6 +55,9 @@ describe("funds in several currencies", () => {
     ).find((a) => a.name === name);
     assert.equal(created.currency, "USD");
 
+    // Closed, so that it opens afresh (with the new balance) after the receipt.
+    await page.getByRole("button", { name: "关闭 资金账户" }).click();
+
     await openFromRail(page, "funds", "收款单");
     await page.getByRole("heading", { name: "收款单" }).waitFor();
     await page.getByRole("button", { name: "新建收款" }).click();
