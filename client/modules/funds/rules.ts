@@ -15,7 +15,11 @@ export function entryProblem(
   return undefined;
 }
 
-/** A number read leniently: finite numbers as they are, texts without commas, anything else 0. */
+/**
+ * A number read leniently for drawing (chart scales and slices): finite numbers
+ * as they are, texts without commas, anything else 0. Amounts are added through
+ * core/money, never through this.
+ */
 export function lenient(value: unknown): number {
   if (typeof value === "number") return Number.isFinite(value) ? value : 0;
   if (typeof value === "string") {
