@@ -2,54 +2,61 @@
 import { Button } from "@heroui/react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { FinanceApiError, formatDate } from "../../core/api";
+import { formatDate } from "../../core/api";
+import { failureText, runAction } from "../../core/actions/actions";
+import { usePagedRows } from "../../core/hooks/usePagedList";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { DateRange, FilterSelect, SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
-import { feeItemApi, journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
-import { FeeItemEditor } from "./FeeItemEditor";
-import { DateRange, FilterSelect, SearchField } from "./FundsUi";
-import {
-  DayDetailPanel,
-  detailTexts,
-  EntryDialog,
-  entryTexts,
-  feeItemChoices,
-  sumColumns,
-  type EntryForm,
-} from "./JournalParts";
-import { attempt, useDayDetail, usePagedRows } from "./loaders";
+import { feeItemApi, journalApi, type FeeItem, type JournalDay, type JournalEntry, type JournalFilter } from "./api";
+import { feeItemChoices, sumColumns, type DayRow } from "./components/dayColumns";
+import { DayDetailPanel, detailTexts } from "./components/DayDetailPanel";
+import { EntryDialog, entryTexts, type EntryForm } from "./components/EntryDialog";
+import { FeeItemEditor } from "./components/FeeItemEditor";
+import { useDayDetail } from "./hooks/useDayDetail";
 import { entryProblem, monthToDate } from "./rules";
 
 const PAGE_SIZE = 20;
-const notSystem = (i: FeeItem) => i.issys !== true;
+const notSystem = (i: FeeItem) => i.isSystem !== true;
+/** The expense page books into the default CNY account and reads the CNY journal only. */
+const EXPENSE_CURRENCY = "CNY";
 
 interface Filters {
-  fromDate: string;
-  toDate: string;
-  project: string;
+  from: string;
+  to: string;
+  feeItem: string;
   search: string;
 }
+
+/** The request of a filter: the search trimmed, the CNY journal only. */
+const requestOf = (f: Filters): JournalFilter => ({
+  from: f.from,
+  to: f.to,
+  feeItem: f.feeItem,
+  search: f.search.trim(),
+  currency: EXPENSE_CURRENCY,
+});
 
 export function ExpensePage() {
   const { t } = useTranslation("profit");
   const [defaults] = useState(() => monthToDate());
-  const [fromDate, setFromDate] = useState(defaults.from);
-  const [toDate, setToDate] = useState(defaults.to);
-  const [project, setProject] = useState("");
+  const [from, setFrom] = useState(defaults.from);
+  const [to, setTo] = useState(defaults.to);
+  const [feeItem, setFeeItem] = useState("");
   const [search, setSearch] = useState("");
   const [page, setPage] = useState(1);
-  const { rows, total, loading, fetch } = usePagedRows<DayRow>();
+  const { rows, total, loading, fetch } = usePagedRows<JournalDay>();
   const [banner, setBanner] = useState("");
   const [feeItems, setFeeItems] = useState<FeeItem[]>([]);
   const day = useDayDetail();
   const closeDay = day.close;
   const [entryOpen, setEntryOpen] = useState(false);
-  const [initial, setInitial] = useState<EntryForm>({ ftype: "in", projectid: "", amount: "", remark: "" });
+  const [initial, setInitial] = useState<EntryForm>({ direction: "in", feeItemId: "", amount: "", remark: "" });
   const [managerOpen, setManagerOpen] = useState(false);
   const [exporting, setExporting] = useState(false);
   // The filters of the last Query: paging and reloads use them.
-  const applied = useRef<Filters>({ fromDate: defaults.from, toDate: defaults.to, project: "", search: "" });
+  const applied = useRef<Filters>({ from: defaults.from, to: defaults.to, feeItem: "", search: "" });
 
   const reloadFeeItems = useCallback(() => {
     feeItemApi.list().then(setFeeItems, () => setFeeItems([]));
@@ -61,16 +68,8 @@ export function ExpensePage() {
       setPage(p);
       setBanner("");
       closeDay();
-      fetch(
-        journalApi.list({
-          fromDate: f.fromDate,
-          toDate: f.toDate,
-          project: f.project,
-          search: f.search.trim(),
-          currentpage: p,
-          pagesize: PAGE_SIZE,
-        }),
-        (err) => setBanner(err instanceof FinanceApiError ? err.message : t("expense.error.loadFailed")),
+      void fetch(journalApi.expenseList(requestOf(f), p, PAGE_SIZE), (err) =>
+        setBanner(failureText(err, t("expense.error.loadFailed"))),
       );
     },
     [t, fetch, closeDay],
@@ -81,27 +80,20 @@ export function ExpensePage() {
     load(1, applied.current);
   }, [reloadFeeItems, load]);
 
-  const current = (): Filters => ({ fromDate, toDate, project, search });
+  const current = (): Filters => ({ from, to, feeItem, search });
   const query = () => load(1, current());
 
-  const apiText = (err: unknown, fallback: string) => (err instanceof FinanceApiError ? err.message : t(fallback));
+  const toggle = (r: JournalDay) => day.toggle(r.day, () => journalApi.entries(r.day, requestOf(applied.current)));
 
-  const toggle = (createdate: string) => {
-    const f = applied.current;
-    day.toggle(createdate, () => journalApi.detail({ createdate, project: f.project, search: f.search.trim() }));
-  };
-
-  const reverse = async (entry: JournalEntry) => {
-    await attempt(
-      () => journalApi.cancel(entry.id),
-      t("expense.toast.undoSuccess"),
-      () => load(1, applied.current),
-      (err) => toast.error(apiText(err, "expense.toast.undoFailed")),
-    );
-  };
+  const reverse = (entry: JournalEntry) =>
+    runAction(() => journalApi.reverse(entry.id), {
+      success: t("expense.toast.undoSuccess"),
+      failure: t("expense.toast.undoFailed"),
+      then: () => load(1, applied.current),
+    });
 
   const openEntry = () => {
-    setInitial({ ftype: "in", projectid: "", amount: "", remark: "" });
+    setInitial({ direction: "in", feeItemId: "", amount: "", remark: "" });
     reloadFeeItems();
     setEntryOpen(true);
   };
@@ -112,46 +104,41 @@ export function ExpensePage() {
       toast.error(t(`expense.toast.${problem}`));
       return false;
     }
-    return attempt(
-      () => journalApi.save({ ftype: form.ftype, projectid: form.projectid, amount: form.amount, remark: form.remark }),
-      t("expense.toast.recordSuccess"),
-      () => {
+    // No account: the server books it into the default CNY account.
+    return runAction(() => journalApi.book(form), {
+      success: t("expense.toast.recordSuccess"),
+      failure: t("expense.toast.recordFailed"),
+      then: () => {
         setEntryOpen(false);
         load(1, applied.current);
       },
-      (err) => toast.error(apiText(err, "expense.toast.recordFailed")),
-    );
+    });
   };
 
   const doExport = async () => {
     setExporting(true);
     try {
-      const f = current();
-      await journalApi.export(
-        { fromDate: f.fromDate, toDate: f.toDate, project: f.project, search: f.search.trim() },
-        t("expense.exportFilename"),
-      );
+      await journalApi.export(requestOf(current()), t("expense.exportFilename"));
     } catch (err) {
-      setBanner(apiText(err, "expense.error.exportFailed"));
+      setBanner(failureText(err, t("expense.error.exportFailed")));
     } finally {
       setExporting(false);
     }
   };
 
-  const columns: DataTableColumn<DayRow & { id: string }>[] = [
+  const columns: DataTableColumn<DayRow>[] = [
     {
       key: "date",
       label: t("expense.cols.date"),
       render: (r) => (
-        <Button size="sm" variant="light" color="primary" onPress={() => toggle(r.createtime)}>
-          {formatDate(r.createtime)}
-          <span className="ml-1 text-xs">
-            {day.openDay === r.createtime ? t("expense.collapse") : t("expense.expand")}
-          </span>
+        <Button size="sm" variant="light" color="primary" onPress={() => toggle(r)}>
+          {formatDate(r.day)}
+          <span className="ml-1 text-xs">{day.openDay === r.day ? t("expense.collapse") : t("expense.expand")}</span>
         </Button>
       ),
     },
-    ...sumColumns(t("expense.cols.income"), t("expense.cols.expense"), t("expense.cols.balance")),
+    // A CNY page: its headers name the currency, the cells are plain numbers.
+    ...sumColumns(t("expense.cols.income"), t("expense.cols.expense"), t("expense.cols.balance"), () => undefined),
   ];
 
   return (
@@ -181,16 +168,16 @@ export function ExpensePage() {
       <DataTable
         ariaLabel={t("expense.ariaLabel")}
         columns={columns}
-        rows={rows.map((r) => ({ ...r, id: r.createtime }))}
+        rows={rows.map((r) => ({ ...r, id: r.day }))}
         loading={loading}
         emptyText={t("common.emptyData")}
         toolbar={
           <>
             <DateRange
-              from={fromDate}
-              to={toDate}
-              onFrom={setFromDate}
-              onTo={setToDate}
+              from={from}
+              to={to}
+              onFrom={setFrom}
+              onTo={setTo}
               fromLabel={t("expense.filters.fromDate")}
               toLabel={t("expense.filters.toDate")}
             />
@@ -198,8 +185,8 @@ export function ExpensePage() {
               className="w-48"
               label={t("expense.filters.feeProject")}
               placeholder={t("expense.filters.allFeeProjects")}
-              value={project}
-              onChange={setProject}
+              value={feeItem}
+              onChange={setFeeItem}
               items={feeItemChoices(feeItems)}
             />
             <SearchField
@@ -229,6 +216,7 @@ export function ExpensePage() {
       {day.openDay !== undefined ? (
         <DayDetailPanel
           coloured
+          currencyOf={() => undefined}
           entries={day.entries}
           loading={day.loading}
           onReverse={(e) => void reverse(e)}
@@ -263,7 +251,7 @@ export function ExpensePage() {
         success={(text) => toast.success(text)}
         refuse={(text) => toast.error(text)}
         failure={(err, kind) =>
-          toast.error(apiText(err, kind === "save" ? "expense.toast.saveFailed" : "expense.toast.deleteFailed"))
+          toast.error(failureText(err, t(kind === "save" ? "expense.toast.saveFailed" : "expense.toast.deleteFailed")))
         }
         texts={{
           title: t("expense.feeMgr.title"),

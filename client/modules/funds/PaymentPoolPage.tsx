@@ -2,36 +2,21 @@
 import { Button, Chip, Input, Spinner } from "@heroui/react";
 import { useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { formatDateTime, formatMoney, postJson } from "../../core/api";
+import { formatDateTime, formatMoney } from "../../core/api";
+import { toastFailure } from "../../core/actions/actions";
 import { useTabs } from "../../core/shell/TabsContext";
 import { PageHeader } from "../../core/ui/PageHeader";
-import { omitEmpty } from "./api";
-import { PlainTable } from "./FundsUi";
-import { toastError } from "./loaders";
+import { paymentPoolApi, type PaymentPool } from "./api";
+import { PlainTable } from "./components/PlainTable";
 
-interface Pool {
-  summary?: { count?: number; amount?: number; suppliers?: number };
-  groups?: {
-    supplierId?: string;
-    supplierName?: string;
-    count?: number;
-    amount?: number;
-    forms?: {
-      id: string;
-      number?: string;
-      purnumber?: string;
-      paymethod?: string;
-      audittime?: string;
-      amount?: number;
-    }[];
-  }[];
-}
+/** The pool's amounts are CNY. */
+const POOL_CURRENCY = "CNY";
 
 export function PaymentPoolPage() {
   const { t } = useTranslation("funds");
   const tabs = useTabs();
   const [search, setSearch] = useState("");
-  const [pool, setPool] = useState<Pool | null>(null);
+  const [pool, setPool] = useState<PaymentPool | null>(null);
   const [loading, setLoading] = useState(false);
   const [open, setOpen] = useState<Record<string, boolean>>({});
   const seq = useRef(0);
@@ -39,15 +24,15 @@ export function PaymentPoolPage() {
   useEffect(() => {
     const mine = ++seq.current;
     setLoading(true);
-    postJson("finance/erp/payment-pool/list", omitEmpty({ search })).then(
+    paymentPoolApi.list(search).then(
       (r) => {
         if (mine !== seq.current) return;
-        setPool(r && typeof r === "object" ? (r as Pool) : null);
+        setPool(r);
         setLoading(false);
       },
       (err: unknown) => {
         if (mine !== seq.current) return;
-        toastError(err);
+        toastFailure(err);
         setPool(null);
         setLoading(false);
       },
@@ -68,9 +53,9 @@ export function PaymentPoolPage() {
       />
       <div className="mb-4 grid grid-cols-3 gap-3">
         {[
-          [t("paymentPool.summary.count"), String(pool?.summary?.count ?? 0)],
-          [t("paymentPool.summary.amount"), formatMoney(pool?.summary?.amount ?? 0, "CNY")],
-          [t("paymentPool.summary.suppliers"), String(pool?.summary?.suppliers ?? 0)],
+          [t("paymentPool.summary.count"), String(pool?.count ?? 0)],
+          [t("paymentPool.summary.amount"), formatMoney(pool?.amount ?? 0, POOL_CURRENCY)],
+          [t("paymentPool.summary.suppliers"), String(pool?.suppliers ?? 0)],
         ].map(([label, value]) => (
           <div key={label} className="rounded-large border border-default-200 p-3">
             <div className="text-xs text-default-500">{label}</div>
@@ -96,7 +81,7 @@ export function PaymentPoolPage() {
       ) : (
         <div className="flex flex-col gap-2">
           {groups.map((g, gi) => {
-            const key = g.supplierId ?? "__none__";
+            const key = g.key;
             const isOpen = open[key] === true;
             return (
               <div key={key + gi} className="rounded-large border border-default-200">
@@ -109,21 +94,25 @@ export function PaymentPoolPage() {
                     {t("paymentPool.supplierChip")}
                   </Chip>
                   <span className="font-medium">{g.supplierName || t("paymentPool.unassignedSupplier")}</span>
-                  <span className="text-sm text-default-500">{t("paymentPool.formCount", { n: g.count ?? 0 })}</span>
-                  <span className="ml-auto font-semibold">{formatMoney(g.amount, "CNY")}</span>
+                  <span className="text-sm text-default-500">{t("paymentPool.formCount", { n: g.count })}</span>
+                  <span className="ml-auto font-semibold">{formatMoney(g.amount, POOL_CURRENCY)}</span>
                   <span>{isOpen ? "▾" : "▸"}</span>
                 </button>
                 {isOpen ? (
                   <PlainTable
                     pad="px-3 py-1"
-                    rows={g.forms ?? []}
+                    rows={g.forms}
                     rowKey={(f) => f.id}
                     columns={[
                       { head: t("paymentPool.cols.number"), cell: (f) => f.number },
-                      { head: t("paymentPool.cols.purnumber"), cell: (f) => f.purnumber || "—" },
-                      { head: t("paymentPool.cols.paymethod"), cell: (f) => f.paymethod || "—" },
-                      { head: t("paymentPool.cols.audittime"), cell: (f) => formatDateTime(f.audittime) },
-                      { head: t("paymentPool.cols.amount"), cell: (f) => formatMoney(f.amount, "CNY"), end: true },
+                      { head: t("paymentPool.cols.purnumber"), cell: (f) => f.linkedNumber || "—" },
+                      { head: t("paymentPool.cols.paymethod"), cell: (f) => f.methodName || "—" },
+                      { head: t("paymentPool.cols.audittime"), cell: (f) => formatDateTime(f.reviewedAt) },
+                      {
+                        head: t("paymentPool.cols.amount"),
+                        cell: (f) => formatMoney(f.amount, POOL_CURRENCY),
+                        end: true,
+                      },
                     ]}
                   />
                 ) : null}

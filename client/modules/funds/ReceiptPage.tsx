@@ -1,88 +1,34 @@
 /** "/funds/receipt": money received into fund accounts, pending → confirmed or void. */
-import { Button, Chip, Input, Select, SelectItem, Spinner, Tab, Tabs } from "@heroui/react";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { Button, Tab, Tabs } from "@heroui/react";
+import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { formatDate, formatDateTime, formatMoney, getJson, postJson } from "../../core/api";
+import { formatDate, formatMoney } from "../../core/api";
+import { confirmAndRun, failWith, runAction } from "../../core/actions/actions";
+import { usePagedRows } from "../../core/hooks/usePagedList";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { DateRange, FilterSelect, SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
-import { accountApi, omitEmpty, pageOf, type FundAccount } from "./api";
-import { DateRange, Field, FilterSelect, FundsDialog, RowActions, SearchField } from "./FundsUi";
-import { attempt, firstKey, toastError, useKeyedLoad, usePagedRows } from "./loaders";
-import { RECEIPT_CURRENCIES, RECEIPT_SOURCES, receiptAmount } from "./rules";
+import { accountApi, receiptApi, type FundAccount, type Receipt } from "./api";
+import { ReceiptDetailDialog } from "./components/ReceiptDetailDialog";
+import { EMPTY_RECEIPT, ReceiptFormDialog, type ReceiptForm } from "./components/ReceiptFormDialog";
+import { ReceiptStatusChip, useSourceLabel } from "./components/ReceiptStatusChip";
+import { RowActions } from "./components/RowActions";
+import { RECEIPT_SOURCES, receiptAmount } from "./rules";
 
 const PAGE_SIZE = 20;
+const ALL = "all";
 
-interface Receipt {
-  id: string;
-  number: string;
-  accountId?: string;
-  accountName?: string;
-  shopId?: string;
-  source?: string;
-  amount?: number;
-  currency?: string;
-  receiptDate?: string;
-  status?: string;
-  settlementId?: string;
-  remark?: string;
-}
-
-interface ReceiptForm {
-  id?: string;
-  accountId: string;
-  amount: string;
-  currency: string;
-  receiptDate: string;
-  source: string;
-  shopId: string;
-  settlementId: string;
-  remark: string;
-}
-
-const EMPTY_FORM: ReceiptForm = {
-  accountId: "",
-  amount: "",
-  currency: "CNY",
-  receiptDate: "",
-  source: "other",
-  shopId: "",
-  settlementId: "",
-  remark: "",
-};
-
-const STATUS_COLOR = { pending: "warning", confirmed: "success", void: "default" } as const;
-
-function ReceiptStatus({ status }: { status?: string }) {
-  const { t } = useTranslation("funds");
-  if (status === "pending" || status === "confirmed" || status === "void")
-    return (
-      <Chip size="sm" variant="flat" color={STATUS_COLOR[status]}>
-        {t(`receipt.status.${status}`)}
-      </Chip>
-    );
-  return <span>—</span>;
-}
-
-function useSourceLabel() {
-  const { t } = useTranslation("funds");
-  return (source?: string) => {
-    if (!source) return "—";
-    const known = RECEIPT_SOURCES.find(([v]) => v === source);
-    return known ? t(`receipt.source.${known[1]}`) : source;
-  };
-}
-
-const dash = (v?: string | null) => (v ? v : "—");
+const dash = (v?: string) => (v ? v : "—");
 
 export function ReceiptPage() {
   const { t } = useTranslation("funds");
   const sourceLabel = useSourceLabel();
   const [accounts, setAccounts] = useState<FundAccount[]>([]);
-  const [status, setStatus] = useState("all");
+  const [status, setStatus] = useState(ALL);
   const [source, setSource] = useState("");
-  const [fromDate, setFromDate] = useState("");
-  const [toDate, setToDate] = useState("");
+  const [from, setFrom] = useState("");
+  const [to, setTo] = useState("");
   const [search, setSearch] = useState("");
   const [page, setPage] = useState(1);
   const { rows, total, loading, fetch } = usePagedRows<Receipt>();
@@ -90,62 +36,37 @@ export function ReceiptPage() {
   const [detailId, setDetailId] = useState<string | null>(null);
 
   useEffect(() => {
-    accountApi.accounts().then(setAccounts, toastError);
+    accountApi.accounts().then(setAccounts, failWith());
   }, []);
 
   const load = useCallback(
     (p: number) => {
       setPage(p);
-      fetch(
-        postJson(
-          "finance/erp/receipt/list",
-          omitEmpty({
-            status: status === "all" ? "" : status,
-            source,
-            fromDate,
-            toDate,
-            search,
-            page: p,
-            limit: PAGE_SIZE,
-          }),
-        ).then(pageOf<Receipt>),
+      void fetch(
+        receiptApi.list({ status: status === ALL ? undefined : status, source, from, to, search }, p, PAGE_SIZE),
       );
     },
-    [status, source, fromDate, toDate, search, fetch],
+    [status, source, from, to, search, fetch],
   );
   useEffect(() => load(1), [load]);
 
-  const act = (call: () => Promise<unknown>, success: string) => attempt(call, t(success), () => load(page));
+  const act = (work: () => Promise<unknown>, success: string) =>
+    runAction(work, { success: t(success), then: () => load(page) });
 
-  const save = async () => {
+  const save = () => {
     if (!form) return;
     const amount = receiptAmount(form.amount);
     if (amount === undefined) {
       toast.error(t("receipt.toast.amountInvalid"));
       return;
     }
-    await attempt(
-      () =>
-        postJson(
-          "finance/erp/receipt/save",
-          omitEmpty({
-            id: form.id,
-            accountId: form.accountId,
-            amount,
-            currency: form.currency,
-            receiptDate: form.receiptDate,
-            source: form.source,
-            shopId: form.shopId,
-            settlementId: form.settlementId,
-            remark: form.remark,
-          }),
-        ),
-      t(form.id ? "receipt.toast.editSuccess" : "receipt.toast.createSuccess"),
-      () => {
+    void runAction(() => receiptApi.save({ ...form, amount }), {
+      success: t(form.id ? "receipt.toast.editSuccess" : "receipt.toast.createSuccess"),
+      then: () => {
         setForm(null);
         load(page);
       },
-    );
+    });
   };
 
   const edit = (r: Receipt) =>
@@ -154,6 +75,7 @@ export function ReceiptPage() {
       accountId: r.accountId ?? "",
       amount: r.amount === undefined || r.amount === null ? "" : String(r.amount),
       currency: r.currency || "CNY",
+      // A date that carries a time is sent back as its date only.
       receiptDate: r.receiptDate ? formatDate(r.receiptDate).replace("—", "") : "",
       source: r.source || "other",
       shopId: r.shopId ?? "",
@@ -174,7 +96,7 @@ export function ReceiptPage() {
     },
     { key: "currency", label: t("receipt.cols.currency"), render: (r) => dash(r.currency) },
     { key: "receiptDate", label: t("receipt.cols.receiptDate"), render: (r) => formatDate(r.receiptDate) },
-    { key: "status", label: t("receipt.cols.status"), render: (r) => <ReceiptStatus status={r.status} /> },
+    { key: "status", label: t("receipt.cols.status"), render: (r) => <ReceiptStatusChip status={r.status} /> },
     { key: "settlementId", label: t("receipt.cols.settlementId"), render: (r) => dash(r.settlementId) },
     { key: "remark", label: t("receipt.cols.remark"), render: (r) => dash(r.remark) },
     {
@@ -188,9 +110,7 @@ export function ReceiptPage() {
                 size="sm"
                 variant="light"
                 color="primary"
-                onPress={() =>
-                  void act(() => postJson("finance/erp/receipt/confirm", { id: r.id }), "receipt.toast.confirmSuccess")
-                }
+                onPress={() => void act(() => receiptApi.confirm(r.id), "receipt.toast.confirmSuccess")}
               >
                 {t("receipt.actions.confirm")}
               </Button>
@@ -201,10 +121,12 @@ export function ReceiptPage() {
                 size="sm"
                 variant="light"
                 color="danger"
-                onPress={() => {
-                  if (window.confirm(t("receipt.confirmDialog.void")))
-                    void act(() => postJson("finance/erp/receipt/void", { id: r.id }), "receipt.toast.voidSuccess");
-                }}
+                onPress={() =>
+                  void confirmAndRun(t("receipt.confirmDialog.void"), () => receiptApi.void(r.id), {
+                    success: t("receipt.toast.voidSuccess"),
+                    then: () => load(page),
+                  })
+                }
               >
                 {t("receipt.actions.void")}
               </Button>
@@ -221,13 +143,13 @@ export function ReceiptPage() {
         title={t("receipt.title")}
         description={t("receipt.description")}
         actions={
-          <Button color="primary" onPress={() => setForm({ ...EMPTY_FORM })}>
+          <Button color="primary" onPress={() => setForm({ ...EMPTY_RECEIPT })}>
             {t("receipt.actions.create")}
           </Button>
         }
       />
       <Tabs aria-label={t("receipt.statusTab")} selectedKey={status} onSelectionChange={(k) => setStatus(String(k))}>
-        <Tab key="all" title={t("receipt.tabs.all")} />
+        <Tab key={ALL} title={t("receipt.tabs.all")} />
         <Tab key="pending" title={t("receipt.tabs.pending")} />
         <Tab key="confirmed" title={t("receipt.tabs.confirmed")} />
         <Tab key="void" title={t("receipt.tabs.void")} />
@@ -250,10 +172,10 @@ export function ReceiptPage() {
                 items={RECEIPT_SOURCES.map(([v, key]) => ({ key: v, label: t(`receipt.source.${key}`) }))}
               />
               <DateRange
-                from={fromDate}
-                to={toDate}
-                onFrom={setFromDate}
-                onTo={setToDate}
+                from={from}
+                to={to}
+                onFrom={setFrom}
+                onTo={setTo}
                 fromLabel={t("common.filters.fromDate")}
                 toLabel={t("common.filters.toDate")}
               />
@@ -269,8 +191,8 @@ export function ReceiptPage() {
                 variant="flat"
                 onPress={() => {
                   setSource("");
-                  setFromDate("");
-                  setToDate("");
+                  setFrom("");
+                  setTo("");
                   setSearch("");
                 }}
               >
@@ -284,112 +206,14 @@ export function ReceiptPage() {
           onPageChange={load}
         />
       </div>
-
-      <FundsDialog
-        isOpen={form !== null}
+      <ReceiptFormDialog
+        form={form}
+        accounts={accounts}
+        onChange={setForm}
         onClose={() => setForm(null)}
-        size="lg"
-        title={form?.id ? t("receipt.form.editTitle") : t("receipt.form.createTitle")}
-        confirm={{ text: t("common.confirm"), cancel: t("common.cancel"), onPress: () => void save() }}
-      >
-        {form ? (
-          <div className="grid grid-cols-2 gap-3">
-            <Select
-              label={t("receipt.form.account")}
-              selectedKeys={form.accountId ? [form.accountId] : []}
-              onSelectionChange={(k) => setForm({ ...form, accountId: firstKey(k) })}
-            >
-              {accounts.map((a) => (
-                <SelectItem key={a.id}>{a.name ?? a.id}</SelectItem>
-              ))}
-            </Select>
-            <Input
-              type="number"
-              label={t("receipt.form.amount")}
-              value={form.amount}
-              onValueChange={(v) => setForm({ ...form, amount: v })}
-            />
-            <Select
-              label={t("receipt.form.currency")}
-              selectedKeys={[form.currency]}
-              disallowEmptySelection
-              onSelectionChange={(k) => setForm({ ...form, currency: firstKey(k) || "CNY" })}
-            >
-              {RECEIPT_CURRENCIES.map((c) => (
-                <SelectItem key={c}>{c}</SelectItem>
-              ))}
-            </Select>
-            <Input
-              type="date"
-              label={t("receipt.form.receiptDate")}
-              placeholder=" "
-              value={form.receiptDate}
-              onValueChange={(v) => setForm({ ...form, receiptDate: v })}
-            />
-            <Select
-              label={t("receipt.form.source")}
-              selectedKeys={[form.source]}
-              disallowEmptySelection
-              onSelectionChange={(k) => setForm({ ...form, source: firstKey(k) || "other" })}
-            >
-              {RECEIPT_SOURCES.map(([v, key]) => (
-                <SelectItem key={v}>{t(`receipt.source.${key}`)}</SelectItem>
-              ))}
-            </Select>
-            <Input
-              label={t("receipt.form.shop")}
-              value={form.shopId}
-              onValueChange={(v) => setForm({ ...form, shopId: v })}
-            />
-            <Input
-              label={t("receipt.form.settlementId")}
-              value={form.settlementId}
-              onValueChange={(v) => setForm({ ...form, settlementId: v })}
-            />
-            <Input
-              label={t("receipt.form.remark")}
-              value={form.remark}
-              onValueChange={(v) => setForm({ ...form, remark: v })}
-            />
-          </div>
-        ) : null}
-      </FundsDialog>
-      <ReceiptDetail id={detailId} onClose={() => setDetailId(null)} />
+        onConfirm={save}
+      />
+      <ReceiptDetailDialog id={detailId} onClose={() => setDetailId(null)} />
     </div>
-  );
-}
-
-const fetchReceipt = (id: string) =>
-  getJson("finance/erp/receipt/getdetail", { id }).then((r) => (r && typeof r === "object" ? (r as Receipt) : null));
-
-function ReceiptDetail({ id, onClose }: { id: string | null; onClose: () => void }) {
-  const { t } = useTranslation("funds");
-  const sourceLabel = useSourceLabel();
-  const [receipt, , loading] = useKeyedLoad(id, fetchReceipt, null);
-  const row = (label: string, value: ReactNode) => (
-    <Field label={label} wrap={false}>
-      {value}
-    </Field>
-  );
-  return (
-    <FundsDialog isOpen={id !== null} onClose={onClose} title={t("receipt.detail.title")} close={t("common.close")}>
-      {loading ? (
-        <Spinner />
-      ) : !receipt ? (
-        <p className="text-sm text-default-500">{t("receipt.detail.empty")}</p>
-      ) : (
-        <div className="flex flex-col gap-2">
-          {row(t("receipt.cols.number"), receipt.number)}
-          {row(t("receipt.cols.status"), <ReceiptStatus status={receipt.status} />)}
-          {row(t("receipt.cols.account"), dash(receipt.accountName))}
-          {row(t("receipt.cols.source"), sourceLabel(receipt.source))}
-          {row(t("receipt.cols.amount"), formatMoney(receipt.amount, receipt.currency))}
-          {row(t("receipt.cols.receiptDate"), formatDateTime(receipt.receiptDate))}
-          {row(t("receipt.cols.shop"), dash(receipt.shopId))}
-          {row(t("receipt.cols.settlementId"), dash(receipt.settlementId))}
-          {row(t("receipt.cols.remark"), dash(receipt.remark))}
-        </div>
-      )}
-    </FundsDialog>
   );
 }

@@ -3,7 +3,8 @@ import { PendingPage } from "../../core/ui/PendingPage";
 import { AccountPage } from "./AccountPage";
 import { ExpensePage } from "./ExpensePage";
 import { JournalPage } from "./JournalPage";
-import { PaymentOrdersPage, PaymentRequestPage } from "./PaymentPages";
+import { PaymentOrdersPage } from "./PaymentOrdersPage";
+import { PaymentRequestPage } from "./PaymentRequestPage";
 import { PaymentPoolPage } from "./PaymentPoolPage";
 import { ReceiptPage } from "./ReceiptPage";
 

@@ -1,47 +1,93 @@
 import { describe, expect, it } from "vitest";
 import {
+  ACCOUNT_CURRENCIES,
+  byCurrencyOrder,
   currentStep,
   entryProblem,
   lineMax,
   lineX,
   lineY,
-  linesTotal,
   monthToDate,
   pieSlices,
   receiptAmount,
-  sumLenient,
+  totalsByCurrency,
 } from "./rules";
 
 describe("entry checks", () => {
   it.each([
-    [{ projectid: "", amount: "1" }, "a", "selectFeeType"],
-    [{ projectid: "1", amount: " " }, "a", "amountRequired"],
-    [{ projectid: "1", amount: "-1" }, "a", "amountPositive"],
-    [{ projectid: "1", amount: "5" }, undefined, "selectAccount"],
-    [{ projectid: "1", amount: "0" }, "a", undefined],
-  ])("%j on account %s gives %s", (entry, account, expected) => {
-    expect(entryProblem(entry, true, account)).toBe(expected);
-  });
-  it("does not ask for an account on the expense page", () => {
-    expect(entryProblem({ projectid: "1", amount: "3" }, false, undefined)).toBeUndefined();
+    ["no fee item", { feeItemId: "", amount: "1" }, true, "a", "selectFeeType"],
+    ["a blank amount", { feeItemId: "1", amount: " " }, true, "a", "amountRequired"],
+    ["a negative amount", { feeItemId: "1", amount: "-1" }, true, "a", "amountPositive"],
+    ["no account on the journal", { feeItemId: "1", amount: "5" }, true, undefined, "selectAccount"],
+    ["an amount of 0", { feeItemId: "1", amount: "0" }, true, "a", undefined],
+    ["no account on the expense page", { feeItemId: "1", amount: "3" }, false, undefined, undefined],
+  ])("%s gives %s", (_case, entry, needsAccount, account, expected) => {
+    expect(entryProblem(entry, needsAccount, account)).toBe(expected);
   });
 });
 
-describe("lenient sums", () => {
-  it("reads grouped texts and counts the unreadable as 0", () => {
-    expect(sumLenient(["1,234.50", 10, "x", null, Number.NaN])).toBe(1244.5);
+describe("sums", () => {
+  it.each([
+    ["no records give no lines", [], []],
+    [
+      "never adds two currencies, in the order of the currency list",
+      [
+        { currency: "EUR", balance: "x" },
+        { currency: "USD", balance: "1,000.10" },
+        { currency: "CNY", balance: 5 },
+        { currency: "USD", balance: 0.2 },
+        { balance: "2.5" },
+      ],
+      [
+        { currency: "CNY", amount: 750n },
+        { currency: "USD", amount: 100030n },
+        { currency: "EUR", amount: 0n },
+      ],
+    ],
+    [
+      "reads grouped texts and counts the unreadable as 0",
+      [
+        { currency: "CNY", balance: "1,234.50" },
+        { currency: "CNY", balance: 10 },
+        { currency: "CNY", balance: null },
+        { currency: "CNY", balance: Number.NaN },
+      ],
+      [{ currency: "CNY", amount: 124450n }],
+    ],
+    [
+      "adds exactly and keeps the sign",
+      [
+        { currency: "CNY", balance: 0.1 },
+        { currency: "CNY", balance: 0.2 },
+        { currency: "JPY", balance: "-1,500" },
+      ],
+      [
+        { currency: "CNY", amount: 30n },
+        { currency: "JPY", amount: -150000n },
+      ],
+    ],
+  ])("%s", (_case, records, lines) => {
+    expect(totalsByCurrency(records as { currency?: string; balance?: unknown }[], (r) => r.balance)).toEqual(lines);
+  });
+
+  it("orders currencies as the list does, unknown codes last", () => {
+    expect(["XYZ", "HKD", "USD", "CNY", "JPY"].sort(byCurrencyOrder)).toEqual(["CNY", "USD", "JPY", "HKD", "XYZ"]);
+    expect(ACCOUNT_CURRENCIES.slice(0, 6)).toEqual(["CNY", "USD", "EUR", "GBP", "JPY", "HKD"]);
   });
 });
 
 describe("chart geometry", () => {
-  it("places buckets and values on the fixed drawing", () => {
-    expect(lineX(0, 12)).toBe(48);
-    expect(lineX(11, 12)).toBe(616);
-    expect(lineX(0, 1)).toBe(332);
-    expect(lineMax([0], [0])).toBe(1);
-    expect(lineY(50, 100)).toBe(124);
-    expect(lineY(0, 100)).toBe(224);
+  it.each([
+    ["first of 12 buckets", lineX(0, 12), 48],
+    ["last of 12 buckets", lineX(11, 12), 616],
+    ["a lone bucket in the centre", lineX(0, 1), 332],
+    ["the scale is at least 1", lineMax([0], [0]), 1],
+    ["half the maximum", lineY(50, 100), 124],
+    ["zero on the axis", lineY(0, 100), 224],
+  ])("%s", (_case, value, expected) => {
+    expect(value).toBe(expected);
   });
+
   it("shares the ring out clockwise and refuses an empty total", () => {
     const s = pieSlices([1, 3]);
     expect(s.map((x) => [x.start, x.end])).toEqual([
@@ -63,16 +109,18 @@ describe("progress steps and forms", () => {
   ])("state %s has current step %i", (s, step) => {
     expect(currentStep(s)).toBe(step);
   });
+
   it("defaults the expense range to the month so far", () => {
     expect(monthToDate(new Date(2025, 2, 9))).toEqual({ from: "2025-03-01", to: "2025-03-09" });
   });
-  it("reads receipt amounts", () => {
-    expect(receiptAmount("0")).toBe(0);
-    expect(receiptAmount("-1")).toBeUndefined();
-    expect(receiptAmount("")).toBeUndefined();
-    expect(receiptAmount("abc")).toBeUndefined();
-  });
-  it("totals batch payment lines", () => {
-    expect(linesTotal([{ payprice: "10.50" }, { payprice: 2 }, { payprice: "x" }])).toBe(12.5);
+
+  it.each([
+    ["0", 0],
+    ["12.5", 12.5],
+    ["-1", undefined],
+    ["", undefined],
+    ["abc", undefined],
+  ])("the receipt amount %j reads as %s", (text, amount) => {
+    expect(receiptAmount(text)).toBe(amount);
   });
 });

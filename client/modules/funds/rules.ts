@@ -1,13 +1,13 @@
-/** Pure rules of the funds pages: entry checks, lenient sums, chart geometry, progress steps. */
-import { parseAmount } from "../../core/api";
+/** Pure rules of the funds pages: entry checks, sums per currency, chart geometry, progress steps. */
+import { sumMoney, type Cents } from "../../core/money/money";
 
 /** The first failed check of a new entry, as a text key, or undefined when it may be saved. */
 export function entryProblem(
-  entry: { projectid?: string; amount: string },
+  entry: { feeItemId?: string; amount: string },
   needsAccount: boolean,
   account: string | undefined,
 ): "selectFeeType" | "amountRequired" | "amountPositive" | "selectAccount" | undefined {
-  if (!entry.projectid) return "selectFeeType";
+  if (!entry.feeItemId) return "selectFeeType";
   if (entry.amount.trim() === "") return "amountRequired";
   const n = Number.parseFloat(entry.amount);
   if (Number.isFinite(n) && n < 0) return "amountPositive";
@@ -15,7 +15,11 @@ export function entryProblem(
   return undefined;
 }
 
-/** A number read leniently: finite numbers as they are, texts without commas, anything else 0. */
+/**
+ * A number read leniently for drawing (chart scales and slices): finite numbers
+ * as they are, texts without commas, anything else 0. Amounts are added through
+ * core/money, never through this.
+ */
 export function lenient(value: unknown): number {
   if (typeof value === "number") return Number.isFinite(value) ? value : 0;
   if (typeof value === "string") {
@@ -25,14 +29,10 @@ export function lenient(value: unknown): number {
   return 0;
 }
 
-export function sumLenient(values: unknown[]): number {
-  return values.reduce<number>((s, v) => s + lenient(v), 0);
-}
-
 /** "+" for income, "-" for expense, nothing otherwise. */
-export function signOf(ftype: string): string {
-  if (ftype === "in") return "+";
-  if (ftype === "out") return "-";
+export function signOf(direction: string): string {
+  if (direction === "in") return "+";
+  if (direction === "out") return "-";
   return "";
 }
 
@@ -119,9 +119,74 @@ export const RECEIPT_SOURCES = [
   ["other", "other"],
 ] as const;
 
-export const RECEIPT_CURRENCIES = ["CNY", "USD", "EUR", "GBP", "JPY", "CAD", "AUD"] as const;
+/**
+ * The currencies an account may hold, in the order every list of several
+ * currencies follows (the server orders its answers the same way).
+ */
+export const ACCOUNT_CURRENCIES: readonly string[] = [
+  "CNY",
+  "USD",
+  "EUR",
+  "GBP",
+  "JPY",
+  "HKD",
+  "CAD",
+  "AUD",
+  "MXN",
+  "BRL",
+  "SGD",
+  "AED",
+  "SAR",
+  "INR",
+  "SEK",
+  "PLN",
+  "TRY",
+];
 
-/** The sum of `payprice` over batch payment lines, unreadable as 0. */
-export function linesTotal(lines: { payprice?: unknown }[]): number {
-  return lines.reduce((s, l) => s + (parseAmount(l.payprice) ?? 0), 0);
+/** Orders currency codes as the list does; codes outside it keep their order after the list. */
+export function byCurrencyOrder(a: string, b: string): number {
+  const rank = (c: string) => {
+    const i = ACCOUNT_CURRENCIES.indexOf(c);
+    return i < 0 ? ACCOUNT_CURRENCIES.length : i;
+  };
+  return rank(a) - rank(b);
+}
+
+/** The currency of an account or document; records from before currencies are CNY. */
+export function currencyOf(record: { currency?: string | null }): string {
+  return record.currency || "CNY";
+}
+
+/** The sum of one currency's amounts, exact in cents. */
+export interface CurrencyTotal {
+  currency: string;
+  amount: Cents;
+}
+
+/**
+ * One sum per currency, never across currencies, in the order of the currency
+ * list. Amounts are read leniently and added exactly; a record without a
+ * currency counts as CNY.
+ */
+export function totalsByCurrency<T extends { currency?: string | null }>(
+  records: T[],
+  amount: (record: T) => unknown,
+): CurrencyTotal[] {
+  const amounts = new Map<string, unknown[]>();
+  for (const r of records) {
+    const c = currencyOf(r);
+    amounts.set(c, [...(amounts.get(c) ?? []), amount(r)]);
+  }
+  return [...amounts.keys()]
+    .sort(byCurrencyOrder)
+    .map((currency) => ({ currency, amount: sumMoney(amounts.get(currency) ?? []) }));
+}
+
+/** The key of a journal row: its day, and its currency where rows of several currencies share a day. */
+export const dayKey = (r: { day: string; currency?: string }) => (r.currency ? `${r.day}|${r.currency}` : r.day);
+
+/** The day and currency of a row's key. */
+export function splitDayKey(key: string): { day: string; currency?: string } {
+  const at = key.lastIndexOf("|");
+  return at < 0 ? { day: key } : { day: key.slice(0, at), currency: key.slice(at + 1) };
 }

@@ -31,8 +31,9 @@ const balances = async (page) =>
     ]),
   );
 
+// The demo's cash accounts are in CNY: their balances show with "¥".
 const money = (n) =>
-  "￥" +
+  "¥" +
   n.toLocaleString("en-US", {
     minimumFractionDigits: 2,
     maximumFractionDigits: 2,

@@ -1,6 +1,6 @@
 /** The statistics charts of the accounts page, drawn as SVG on a fixed geometry that scales to the width. */
-import { formatMoney } from "../../core/api";
-import { LINE, PIE, lineMax, lineX, lineY, pieSlices, ringSlice } from "./rules";
+import { formatMoney } from "../../../core/api";
+import { LINE, PIE, lineMax, lineX, lineY, pieSlices, ringSlice } from "../rules";
 
 const GRID = "#E5E8EB";
 const LABEL = "#8E8EA0";
@@ -9,17 +9,17 @@ const EXPENSE = "#DC2626";
 
 export interface Bucket {
   label: string;
-  rec: number;
-  pay: number;
+  income: number;
+  expense: number;
 }
 
 export function LineChart({ buckets, empty, ariaLabel }: { buckets: Bucket[]; empty: string; ariaLabel: string }) {
   if (buckets.length === 0) {
     return <div className="flex h-40 items-center justify-center text-sm text-default-500">{empty}</div>;
   }
-  const rec = buckets.map((b) => b.rec);
-  const pay = buckets.map((b) => b.pay);
-  const max = lineMax(rec, pay);
+  const income = buckets.map((b) => b.income);
+  const expense = buckets.map((b) => b.expense);
+  const max = lineMax(income, expense);
   const n = buckets.length;
   const path = (values: number[]) =>
     values.map((v, i) => `${i === 0 ? "M" : "L"} ${lineX(i, n)} ${lineY(v, max)}`).join(" ");
@@ -49,8 +49,8 @@ export function LineChart({ buckets, empty, ariaLabel }: { buckets: Bucket[]; em
       ))}
       {(
         [
-          [rec, INCOME],
-          [pay, EXPENSE],
+          [income, INCOME],
+          [expense, EXPENSE],
         ] as const
       ).map(([values, colour]) => (
         <g key={colour}>
@@ -66,10 +66,14 @@ export function LineChart({ buckets, empty, ariaLabel }: { buckets: Bucket[]; em
 
 export function PieChart({
   slices,
+  currency,
   empty,
   ariaLabel,
 }: {
-  slices: { name: string; value: number }[];
+  /** `value` sizes the slice; `amount` is the exact figure the legend shows. */
+  slices: { name: string; value: number; amount: unknown }[];
+  /** The currency of every slice. */
+  currency: string | undefined;
   empty: string;
   ariaLabel: string;
 }) {
@@ -95,7 +99,7 @@ export function PieChart({
           <li key={s.name + i} className="flex items-center gap-2">
             <span className="inline-block h-2.5 w-2.5 rounded-full" style={{ background: parts[i].color }} />
             <span>{s.name}</span>
-            <span className="text-default-500">{formatMoney(s.value)}</span>
+            <span className="text-default-500">{formatMoney(s.amount, currency)}</span>
           </li>
         ))}
       </ul>

@@ -1,8 +1,9 @@
 /** The in-place editor of the enterprise's own fee items (expense page manager and accounts page dialog). */
 import { Button, Input, Table, TableBody, TableCell, TableColumn, TableHeader, TableRow } from "@heroui/react";
-import { feeItemApi, type FeeItem } from "./api";
-import { FundsDialog, LoadingRow } from "./FundsUi";
-import { useKeyedLoad } from "./loaders";
+import { FormDialog } from "../../../core/ui/FormDialog";
+import { feeItemApi, type FeeItem } from "../api";
+import { useKeyedLoad } from "../hooks/useKeyedLoad";
+import { LoadingRow } from "./LoadingRow";
 
 interface Row {
   key: number;
@@ -123,13 +124,13 @@ export function FeeItemEditor({
   };
 
   return (
-    <FundsDialog
+    <FormDialog
       isOpen={open}
       onClose={onClose}
       size="lg"
       scrollBehavior="inside"
       title={texts.title}
-      close={texts.close}
+      closeLabel={texts.close}
     >
       <div>
         <Button size="sm" color="primary" variant="flat" onPress={add}>
@@ -190,6 +191,6 @@ export function FeeItemEditor({
           </TableBody>
         </Table>
       )}
-    </FundsDialog>
+    </FormDialog>
   );
 }

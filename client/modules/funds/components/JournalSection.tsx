@@ -2,27 +2,28 @@
 import { Button } from "@heroui/react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
-import { formatDate } from "../../core/api";
-import { toast } from "../../core/toast/toast";
-import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
-import { journalApi, type DayRow, type FeeItem, type JournalEntry } from "./api";
-import { DateRange, FilterSelect, SearchField } from "./FundsUi";
-import {
-  DayDetailPanel,
-  detailTexts,
-  EntryDialog,
-  entryTexts,
-  feeItemChoices,
-  sumColumns,
-  type EntryForm,
-} from "./JournalParts";
-import { attempt, toastError, useDayDetail, usePagedRows } from "./loaders";
-import { entryProblem } from "./rules";
+import { formatDate } from "../../../core/api";
+import { confirmAndRun, runAction, toastFailure } from "../../../core/actions/actions";
+import { usePagedRows } from "../../../core/hooks/usePagedList";
+import { toast } from "../../../core/toast/toast";
+import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
+import { DateRange, FilterSelect, SearchField } from "../../../core/ui/FilterBar";
+import { journalApi, type FeeItem, type JournalDay, type JournalEntry, type JournalFilter } from "../api";
+import { useDayDetail } from "../hooks/useDayDetail";
+import { dayKey, entryProblem, splitDayKey } from "../rules";
+import { feeItemChoices, sumColumns, type DayRow } from "./dayColumns";
+import { DayDetailPanel, detailTexts } from "./DayDetailPanel";
+import { EntryDialog, entryTexts, type EntryForm } from "./EntryDialog";
 
 const PAGE_SIZE = 20;
+const EXPORT_NAME = "finReport.xlsx";
+
+/** Amounts show their currency's symbol; an empty code (not known yet) shows plain numbers. */
+const currencyOrNone = (c: string | undefined) => c || undefined;
 
 export function JournalSection({
   account,
+  currency,
   feeItems,
   mode,
   accountFilter,
@@ -31,6 +32,8 @@ export function JournalSection({
 }: {
   /** The selected account id; undefined means all accounts. */
   account: string | undefined;
+  /** The selected account's currency; over all accounts each row names its own. */
+  currency: string | undefined;
   feeItems: FeeItem[];
   mode: "journal" | "account";
   /** The account picker of the journal page, first in the filter row. */
@@ -41,28 +44,28 @@ export function JournalSection({
   onChanged?: () => void;
 }) {
   const { t } = useTranslation("funds");
-  const [project, setProject] = useState("");
+  const [feeItem, setFeeItem] = useState("");
   const [search, setSearch] = useState("");
-  const [fromDate, setFromDate] = useState("");
-  const [toDate, setToDate] = useState("");
+  const [from, setFrom] = useState("");
+  const [to, setTo] = useState("");
   const [page, setPage] = useState(1);
-  const { rows, total, loading, fetch } = usePagedRows<DayRow>();
-  const day = useDayDetail(toastError);
+  const { rows, total, loading, fetch } = usePagedRows<JournalDay>();
+  const day = useDayDetail(toastFailure);
   const closeDay = day.close;
   const [entryOpen, setEntryOpen] = useState(false);
-  const [initial, setInitial] = useState<EntryForm>({ ftype: "in", projectid: "", amount: "", remark: "" });
+  const [initial, setInitial] = useState<EntryForm>({ direction: "in", feeItemId: "", amount: "", remark: "" });
 
-  const filters = useCallback(
-    () => ({ acc: account, project, search, fromDate, toDate }),
-    [account, project, search, fromDate, toDate],
+  const filter = useCallback(
+    (): JournalFilter => ({ account, feeItem, search, from, to }),
+    [account, feeItem, search, from, to],
   );
 
   const load = useCallback(
     (p: number) => {
       closeDay();
-      fetch(journalApi.list({ ...filters(), page: p, limit: PAGE_SIZE }));
+      void fetch(journalApi.list(filter(), p, PAGE_SIZE));
     },
-    [filters, fetch, closeDay],
+    [filter, fetch, closeDay],
   );
 
   // Any change of account or filter goes back to page 1 at once.
@@ -71,8 +74,10 @@ export function JournalSection({
     load(1);
   }, [load]);
 
-  const toggle = (createdate: string) =>
-    day.toggle(createdate, () => journalApi.detail({ createdate, project, search, acc: account }));
+  // Over all accounts a row is one day in one currency: its detail holds that currency's entries.
+  const toggle = (r: JournalDay) =>
+    day.toggle(dayKey(r), () => journalApi.entries(r.day, { ...filter(), currency: account ? undefined : r.currency }));
+  const open = day.openDay === undefined ? undefined : splitDayKey(day.openDay);
 
   /** After an entry or a reversal: this page again, and the page's own reload. */
   const afterChange = () => {
@@ -80,17 +85,18 @@ export function JournalSection({
     onChanged?.();
   };
 
-  const reverse = async (entry: JournalEntry) => {
-    if (!window.confirm(t("common.confirmDialog.cancelRecord"))) return;
-    await attempt(() => journalApi.cancel(entry.id), t("common.toast.deleteSuccess"), afterChange);
-  };
+  const reverse = (entry: JournalEntry) =>
+    confirmAndRun(t("common.confirmDialog.cancelRecord"), () => journalApi.reverse(entry.id), {
+      success: t("common.toast.deleteSuccess"),
+      then: afterChange,
+    });
 
   const openEntry = () => {
     if (!account) {
       toast.error(t("common.toast.selectAccount"));
       return;
     }
-    setInitial({ ftype: "in", projectid: feeItems[0]?.id ?? "", amount: "", remark: "" });
+    setInitial({ direction: "in", feeItemId: feeItems[0]?.id ?? "", amount: "", remark: "" });
     setEntryOpen(true);
   };
 
@@ -100,30 +106,16 @@ export function JournalSection({
       toast.error(t(`common.toast.${problem}`));
       return false;
     }
-    return attempt(
-      () =>
-        journalApi.save({
-          ftype: form.ftype,
-          projectid: form.projectid,
-          amount: form.amount,
-          acct: account,
-          remark: form.remark,
-        }),
-      t("common.toast.operationSuccess"),
-      () => {
+    return runAction(() => journalApi.book({ ...form, accountId: account }), {
+      success: t("common.toast.operationSuccess"),
+      then: () => {
         setEntryOpen(false);
         afterChange();
       },
-    );
+    });
   };
 
-  const doExport = async () => {
-    try {
-      await journalApi.export(filters(), "finReport.xlsx");
-    } catch (err) {
-      toastError(err);
-    }
-  };
+  const doExport = () => runAction(() => journalApi.export(filter(), EXPORT_NAME));
 
   const recordButton = (
     <Button color="primary" isDisabled={!account} onPress={openEntry} data-testid="journal-record">
@@ -140,25 +132,21 @@ export function JournalSection({
     </Button>
   );
 
-  const columns: DataTableColumn<DayRow & { id: string }>[] = [
+  const columns: DataTableColumn<DayRow>[] = [
     {
       key: "toggle",
       label: "",
       width: 48,
       render: (r) => (
-        <Button
-          size="sm"
-          isIconOnly
-          variant="light"
-          aria-label={t("common.expandDetail")}
-          onPress={() => toggle(r.createtime)}
-        >
-          {day.openDay === r.createtime ? "−" : "+"}
+        <Button size="sm" isIconOnly variant="light" aria-label={t("common.expandDetail")} onPress={() => toggle(r)}>
+          {day.openDay === dayKey(r) ? "−" : "+"}
         </Button>
       ),
     },
-    { key: "date", label: t("journal.cols.date"), render: (r) => formatDate(r.createtime) },
-    ...sumColumns(t("journal.cols.income"), t("journal.cols.expense"), t("journal.cols.balance")),
+    { key: "date", label: t("journal.cols.date"), render: (r) => formatDate(r.day) },
+    ...sumColumns(t("journal.cols.income"), t("journal.cols.expense"), t("journal.cols.balance"), (r) =>
+      currencyOrNone(r.currency || currency),
+    ),
   ];
 
   const toolbar = (
@@ -175,8 +163,8 @@ export function JournalSection({
         className="w-48"
         label={t("common.filters.feeProject")}
         placeholder={t("common.filters.allFeeProjects")}
-        value={project}
-        onChange={setProject}
+        value={feeItem}
+        onChange={setFeeItem}
         items={feeItemChoices(feeItems)}
       />
       <SearchField
@@ -187,10 +175,10 @@ export function JournalSection({
         onValueChange={setSearch}
       />
       <DateRange
-        from={fromDate}
-        to={toDate}
-        onFrom={setFromDate}
-        onTo={setToDate}
+        from={from}
+        to={to}
+        onFrom={setFrom}
+        onTo={setTo}
         fromLabel={t("common.filters.fromDate")}
         toLabel={t("common.filters.toDate")}
       />
@@ -208,7 +196,7 @@ export function JournalSection({
       <DataTable
         ariaLabel={t("journal.ariaLabel")}
         columns={columns}
-        rows={rows.map((r) => ({ ...r, id: r.createtime }))}
+        rows={rows.map((r) => ({ ...r, id: dayKey(r) }))}
         loading={loading}
         emptyText={t("journal.empty")}
         toolbar={toolbar}
@@ -220,13 +208,16 @@ export function JournalSection({
           load(p);
         }}
       />
-      {day.openDay !== undefined ? (
+      {open !== undefined ? (
         <DayDetailPanel
+          currencyOf={(e) => currencyOrNone(e.currency || open.currency || currency)}
           entries={day.entries}
           loading={day.loading}
           onReverse={(e) => void reverse(e)}
           texts={detailTexts(t, "common", {
-            heading: t("journal.detailHeading", { date: formatDate(day.openDay) }),
+            heading: t("journal.detailHeading", {
+              date: account || !open.currency ? formatDate(open.day) : `${formatDate(open.day)} ${open.currency}`,
+            }),
             empty: t("common.detailTable.empty"),
             dash: t("common.dash"),
           })}
@@ -238,7 +229,11 @@ export function JournalSection({
         feeItems={feeItems}
         onClose={() => setEntryOpen(false)}
         onConfirm={saveEntry}
-        texts={entryTexts(t, "common.record", { cancel: t("common.cancel"), confirm: t("common.confirm") })}
+        texts={entryTexts(t, "common.record", {
+          cancel: t("common.cancel"),
+          confirm: t("common.confirm"),
+          amountSuffix: currency,
+        })}
       />
     </div>
   );
