@@ -15,6 +15,7 @@ import {
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { formatMoney } from "../../core/api";
+import { SELECTED_ACCOUNT_BACKGROUND } from "../../core/theme/fixedColors";
 import { toast } from "../../core/toast/toast";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, journalApi, type FeeItem, type FundAccount, type PaymentMethod } from "./api";
@@ -187,7 +188,7 @@ export function AccountPage() {
               className={`relative cursor-pointer rounded-large border p-4 shadow-sm ${
                 isSelected ? "border-transparent text-white" : "border-default-200 bg-content1"
               }`}
-              style={isSelected ? { background: "linear-gradient(135deg, #475569, #1E293B)" } : undefined}
+              style={isSelected ? { background: SELECTED_ACCOUNT_BACKGROUND } : undefined}
             >
               <div className="flex items-center gap-2 pr-8">
                 <span className="font-semibold">
