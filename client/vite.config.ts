@@ -51,7 +51,12 @@ export default defineConfig(({ mode, command }) => {
         command === "serve" && apiOrigin === "" ? { "/api": { target: devApiTarget, changeOrigin: true } } : undefined,
     },
     test: {
-      include: ["core/**/*.test.{ts,tsx}", "modules/**/*.test.{ts,tsx}", "build/**/*.test.ts"],
+      include: [
+        "core/**/*.test.{ts,tsx}",
+        "modules/**/*.test.{ts,tsx}",
+        "build/**/*.test.ts",
+        "eslint-rules/**/*.test.js",
+      ],
       environment: "node",
       // Date formatting is checked in a fixed zone east of UTC.
       env: { TZ: "Asia/Shanghai" },

@@ -1,6 +1,7 @@
 import dingtalkLogo from "./assets/dingtalk.svg";
 import feishuLogo from "./assets/feishu.svg";
 import wecomLogo from "./assets/wecom.svg";
+import { PROVIDER_ACCENTS } from "../theme/fixedColors";
 import type { SsoProvider } from "./passwordLogin";
 
 export interface ProviderEntry {
@@ -18,7 +19,7 @@ export const SSO_PROVIDERS: readonly ProviderEntry[] = [
   {
     id: "feishu",
     alt: "Feishu / Lark",
-    accent: "#00D6B9",
+    accent: PROVIDER_ACCENTS.feishu,
     titleKey: "loginWith.feishu",
     titleDefault: "使用飞书登录",
     logo: feishuLogo,
@@ -26,7 +27,7 @@ export const SSO_PROVIDERS: readonly ProviderEntry[] = [
   {
     id: "dingtalk",
     alt: "DingTalk",
-    accent: "#1677FF",
+    accent: PROVIDER_ACCENTS.dingtalk,
     titleKey: "loginWith.dingtalk",
     titleDefault: "使用钉钉登录",
     logo: dingtalkLogo,
@@ -34,7 +35,7 @@ export const SSO_PROVIDERS: readonly ProviderEntry[] = [
   {
     id: "wecom",
     alt: "WeCom",
-    accent: "#07C160",
+    accent: PROVIDER_ACCENTS.wecom,
     titleKey: "loginWith.wecom",
     titleDefault: "使用企业微信登录",
     logo: wecomLogo,

@@ -2,6 +2,7 @@ import { Button, Popover, PopoverContent, PopoverTrigger, Tab, Tabs } from "@her
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useTabs } from "../shell/TabsContext";
 import { Icon } from "../ui/icons";
+import { UNREAD_BADGE } from "../theme/fixedColors";
 import { CARD_BORDER, SeenIds, badgeText, isAlert, putFirst, readStreamMessage, type Notification } from "./model";
 import { NotificationCentre } from "./NotificationCentre";
 import { NotificationRow } from "./NotificationRow";
@@ -114,7 +115,7 @@ export function NotificationBell() {
               <span
                 data-testid="unread-badge"
                 className="absolute -right-0.5 -top-0.5 min-w-[18px] rounded-full bg-danger px-1 text-center text-[10px] font-semibold leading-[18px] text-white"
-                style={{ background: "#ef4444" }}
+                style={{ background: UNREAD_BADGE }}
               >
                 {badge}
               </span>

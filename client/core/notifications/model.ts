@@ -3,6 +3,7 @@
  * list rules of the bell (one row per id, newest first, at most 50) and of
  * the pop-up cards (one per id per run, remembering the last 500 ids).
  */
+import { CATEGORY_COLORS } from "../theme/fixedColors";
 
 export interface Notification {
   id: string;
@@ -25,25 +26,25 @@ export interface Category {
 
 /** The product family's notification categories; this application's own is `finance`. */
 export const CATEGORIES: readonly Category[] = [
-  { key: "system", label: "系统", color: "#475569", background: "#F1F5F9" },
-  { key: "security", label: "安全", color: "#b91c1c", background: "#FEF2F2" },
-  { key: "ai", label: "AI", color: "#0e7490", background: "#ECFEFF" },
-  { key: "finance", label: "财务", color: "#7c3aed", background: "#F5F3FF" },
-  { key: "ops", label: "运营", color: "#c2410c", background: "#FFF7ED" },
-  { key: "ads", label: "广告", color: "#be185d", background: "#FDF2F8" },
-  { key: "supply", label: "供应链", color: "#15803d", background: "#F0FDF4" },
-  { key: "inventory", label: "库存", color: "#0f766e", background: "#F0FDFA" },
-  { key: "purchase", label: "采购", color: "#4d7c0f", background: "#F7FEE7" },
-  { key: "logistics", label: "物流", color: "#1d4ed8", background: "#EFF6FF" },
-  { key: "orders", label: "订单", color: "#a16207", background: "#FEFCE8" },
-  { key: "listing", label: "刊登", color: "#6d28d9", background: "#F5F3FF" },
-  { key: "product", label: "商品", color: "#9333ea", background: "#FAF5FF" },
-  { key: "customer", label: "客服", color: "#db2777", background: "#FDF2F8" },
-  { key: "review", label: "评价", color: "#ca8a04", background: "#FEFCE8" },
-  { key: "hr", label: "人事", color: "#0369a1", background: "#F0F9FF" },
-  { key: "approval", label: "审批", color: "#7c2d12", background: "#FFF7ED" },
-  { key: "report", label: "报表", color: "#334155", background: "#F8FAFC" },
-  { key: "launcher", label: "启动器", color: "#4338ca", background: "#EEF2FF" },
+  { key: "system", label: "系统", ...CATEGORY_COLORS.system },
+  { key: "security", label: "安全", ...CATEGORY_COLORS.security },
+  { key: "ai", label: "AI", ...CATEGORY_COLORS.ai },
+  { key: "finance", label: "财务", ...CATEGORY_COLORS.finance },
+  { key: "ops", label: "运营", ...CATEGORY_COLORS.ops },
+  { key: "ads", label: "广告", ...CATEGORY_COLORS.ads },
+  { key: "supply", label: "供应链", ...CATEGORY_COLORS.supply },
+  { key: "inventory", label: "库存", ...CATEGORY_COLORS.inventory },
+  { key: "purchase", label: "采购", ...CATEGORY_COLORS.purchase },
+  { key: "logistics", label: "物流", ...CATEGORY_COLORS.logistics },
+  { key: "orders", label: "订单", ...CATEGORY_COLORS.orders },
+  { key: "listing", label: "刊登", ...CATEGORY_COLORS.listing },
+  { key: "product", label: "商品", ...CATEGORY_COLORS.product },
+  { key: "customer", label: "客服", ...CATEGORY_COLORS.customer },
+  { key: "review", label: "评价", ...CATEGORY_COLORS.review },
+  { key: "hr", label: "人事", ...CATEGORY_COLORS.hr },
+  { key: "approval", label: "审批", ...CATEGORY_COLORS.approval },
+  { key: "report", label: "报表", ...CATEGORY_COLORS.report },
+  { key: "launcher", label: "启动器", ...CATEGORY_COLORS.launcher },
 ];
 
 function byKey(key: string | undefined): Category | undefined {
@@ -100,8 +101,7 @@ export class SeenIds {
   }
 }
 
-export const SEVERITY_DOT: Record<string, string> = { critical: "#ef4444", warning: "#f59e0b" };
-export const CARD_BORDER: Record<string, string> = { critical: "#dc2626", warning: "#ea580c" };
+export { CARD_BORDER, SEVERITY_DOT } from "../theme/fixedColors";
 
 /** A stream message: a notification, or the unread count; none for anything unreadable. */
 export type StreamMessage = { kind: "notification"; payload: Notification } | { kind: "unread"; count: number };

@@ -3,12 +3,12 @@ import { useEffect, useState } from "react";
 import { productId } from "../auth/productScope";
 import { getAccessToken } from "../auth/session";
 import { hostAppVersion } from "../host/hostBridge";
+import { FORCED_UPGRADE_RED } from "../theme/fixedColors";
 import { accountCall } from "../profile/accountApi";
 import { productComponent, releaseTier, type Tier } from "./versions";
 
 const CHECK_EVERY_MS = 6 * 3_600_000;
 const SPIN_MS = 900;
-const FORCED_RED = "#B42318";
 
 interface Due {
   tier: Exclude<Tier, "upToDate">;
@@ -65,7 +65,7 @@ export function UpdateBadge() {
         className={`flex h-7 items-center gap-1.5 rounded-full px-3 text-xs font-medium ${
           forced ? "text-white" : "bg-product-action text-primary-foreground"
         }`}
-        style={forced ? { background: FORCED_RED } : undefined}
+        style={forced ? { background: FORCED_UPGRADE_RED } : undefined}
         onClick={() => {
           setSpinning(true);
           window.setTimeout(() => setSpinning(false), SPIN_MS);

@@ -11,6 +11,7 @@ import {
   signedInSuite,
   openFromRail,
   pageApi,
+  waitForInputValue,
   waitForText,
 } from "../lib/pages.mjs";
 
@@ -38,14 +39,9 @@ describe("vouchers", () => {
   test("typed by keyboard, reviewed by another user, posted and listed", async () => {
     const { page, errors } = suite.sessions.demo;
     await open(page, "凭证录入");
-    const number = page.getByLabel("凭证号");
-    await assert.doesNotReject(async () => {
-      for (let i = 0; i < 50 && (await number.inputValue()) === ""; ++i)
-        await page.waitForTimeout(100);
-    });
-    assert.notEqual(
-      await number.inputValue(),
-      "",
+    await waitForInputValue(
+      page.getByLabel("凭证号"),
+      (v) => v !== "",
       "the next number is fetched",
     );
 
@@ -88,12 +84,9 @@ describe("vouchers", () => {
     );
     await page.keyboard.press("=");
     // The cell shows the amount once the editor has rendered the change.
-    const credit = page.locator('[data-cell="1-3"] input');
-    for (let i = 0; i < 50 && (await credit.inputValue()) !== "1234.56"; ++i)
-      await page.waitForTimeout(100);
-    assert.equal(
-      await credit.inputValue(),
-      "1234.56",
+    await waitForInputValue(
+      page.locator('[data-cell="1-3"] input'),
+      (v) => v === "1234.56",
       "'=' balances the voucher",
     );
     await page.getByTestId("balance-chip").getByText("借贷平衡").waitFor();

@@ -92,6 +92,7 @@ describe("funds", () => {
 
   test("an entry booked and reversed on the accounts page", async () => {
     const { page, errors } = suite.sessions.demo;
+    await open(page, "funds", "资金账户");
     await page.getByRole("heading", { name: "资金账户" }).waitFor();
     const start = (await balances(page))["备用金"];
     await card(page, "备用金").click();
@@ -122,6 +123,8 @@ describe("funds", () => {
 
   test("an account created, renamed, deleted and restored", async () => {
     const { page, errors } = suite.sessions.demo;
+    await open(page, "funds", "资金账户");
+    await page.getByRole("heading", { name: "资金账户" }).waitFor();
     await page.getByTestId("add-account").click();
     await page.getByLabel("名称").fill("浏览器测试账户");
     await page.getByRole("button", { name: "确定" }).click();

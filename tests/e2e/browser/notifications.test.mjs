@@ -32,8 +32,34 @@ function notify({ title, body, severity, category, link }) {
   return run(serverBinary(), args, { timeout: 30_000 });
 }
 
+/**
+ * Counts what the page's event streams receive: the server sends the unread
+ * count as a stream's first message once it has registered the stream, so a
+ * first message means that notifications raised from now on arrive by it.
+ */
+function watchStreams() {
+  const Native = window.EventSource;
+  window.__streamMessages = 0;
+  window.__streamUnread = undefined;
+  window.EventSource = class extends Native {
+    constructor(...args) {
+      super(...args);
+      this.addEventListener("message", (e) => {
+        window.__streamMessages += 1;
+        try {
+          const msg = JSON.parse(e.data);
+          if (msg.kind === "unread") window.__streamUnread = msg.payload.count;
+        } catch {
+          // not ours to judge
+        }
+      });
+    }
+  };
+}
+
 async function signIn(theme) {
   const context = await browser.newContext({ viewport: { width: 1360, height: 820 } });
+  await context.addInitScript(watchStreams);
   if (theme) await context.addInitScript((t) => localStorage.setItem("korvex_theme_pref", t), theme);
   const page = await context.newPage();
   const errors = [];
@@ -45,6 +71,8 @@ async function signIn(theme) {
   await page.locator('input[name="password"]').fill(server.password);
   await page.locator('input[name="password"]').press("Enter");
   await page.getByTestId("shell").waitFor();
+  // the bell opens its stream when the shell starts; wait until the server holds it
+  await page.waitForFunction(() => window.__streamMessages > 0, null, { timeout: 15_000 });
   return { context, page, errors };
 }
 
@@ -54,10 +82,14 @@ describe("notifications", () => {
   test("a notification raised on the server arrives by the stream as one row and one card", async () => {
     const { context, page, errors } = await signIn();
     try {
-      // the bell opens its stream when the shell starts
-      await page.getByRole("button", { name: "消息", exact: true }).waitFor();
-      await page.waitForTimeout(1000);
-      const before = Number((await badge(page).count()) ? await badge(page).innerText() : 0);
+      // the unread count that the stream started with, once the badge shows it
+      const before = await page.evaluate(() => window.__streamUnread);
+      assert.equal(typeof before, "number");
+      await page.waitForFunction(
+        (n) => Number(document.querySelector('[data-testid="unread-badge"]')?.textContent ?? 0) === n,
+        before,
+        { timeout: 10_000 },
+      );
       // count every pop-up card that appears from now on
       await page.evaluate(() => {
         window.__cards = [];

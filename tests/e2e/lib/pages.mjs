@@ -1,15 +1,18 @@
-// What the module browser tests share: one server, one browser and signed-in
-// sessions per file, opening a page from the rail, calling the API with a
-// page's own session, and waiting for a message.
+// What the module browser tests share: one server and one browser per file,
+// fresh signed-in sessions per test, opening a page from the rail, calling the
+// API with a page's own session, and waiting for a message or a value.
+import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
-import { after, before } from "node:test";
+import { after, afterEach, before, beforeEach } from "node:test";
 import { artifactsDir, launchBrowser, signIn, startServer } from "./server.mjs";
 
 /**
- * Starts the server and browser before the file's tests and signs the users
- * in (the first is "demo" unless named); closes everything after them. With
- * acceptDialogs, confirmations are answered yes. The returned object fills in
- * before the tests run: { server, browser, sessions: { [user]: session } }.
+ * Starts the server and browser before the file's tests and closes them after.
+ * Each test gets its own windows, signed in as the users (the first is "demo"
+ * unless named) and closed after it, so no page state (open tabs, filters,
+ * dialogs, page errors) passes from one test to the next; the server's data
+ * does. With acceptDialogs, confirmations are answered yes. The returned object
+ * fills in before each test: { server, browser, sessions: { [user]: session } }.
  */
 export function signedInSuite({ users = ["demo"], acceptDialogs = false } = {}) {
   const suite = { server: null, browser: null, sessions: {} };
@@ -17,6 +20,9 @@ export function signedInSuite({ users = ["demo"], acceptDialogs = false } = {}) 
     suite.server = await startServer();
     suite.browser = await launchBrowser();
     await mkdir(artifactsDir, { recursive: true });
+  });
+  beforeEach(async () => {
+    suite.sessions = {};
     for (const user of users) {
       const session = await signIn(suite.browser, suite.server, { user });
       if (acceptDialogs) {
@@ -26,8 +32,11 @@ export function signedInSuite({ users = ["demo"], acceptDialogs = false } = {}) 
       suite.sessions[user] = session;
     }
   });
-  after(async () => {
+  afterEach(async () => {
     for (const session of Object.values(suite.sessions)) await session.context.close();
+    suite.sessions = {};
+  });
+  after(async () => {
     await suite.browser?.close();
     await suite.server?.stop();
   });
@@ -67,4 +76,19 @@ export function pageApi(page, apiPath, body) {
 /** Waits for a text (a toast, a message) to show. */
 export async function waitForText(page, text) {
   await page.getByText(text, { exact: true }).first().waitFor();
+}
+
+/**
+ * Waits until an input's value passes the check, for up to timeoutMs; fails
+ * with the message and the last value seen otherwise.
+ */
+export async function waitForInputValue(locator, check, message, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  let value = await locator.inputValue();
+  while (!check(value)) {
+    if (Date.now() >= deadline) assert.fail(`${message} (value: ${JSON.stringify(value)})`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    value = await locator.inputValue();
+  }
+  return value;
 }
