@@ -1,5 +1,6 @@
 /** Pure rules of the funds pages: entry checks, sums per currency, chart geometry, progress steps. */
 import { sumMoney, type Cents } from "../../core/money/money";
+import { PIE_COLORS } from "../../core/theme/fixedColors";
 
 /** The first failed check of a new entry, as a text key, or undefined when it may be saved. */
 export function entryProblem(
@@ -58,7 +59,6 @@ export function lineY(v: number, max: number): number {
 }
 
 export const PIE = { size: 220, cx: 110, cy: 110, outer: 80, inner: 40 } as const;
-export const PIE_COLORS = ["#475569", "#0EA5E9", "#16A34A", "#D97706", "#8B5CF6", "#EC4899", "#0D9488", "#64748B"];
 
 /** The SVG path of a ring slice from `start` to `end` (fractions of a turn, clockwise from 12 o'clock). */
 export function ringSlice(start: number, end: number): string {

@@ -5,11 +5,11 @@ import { formatMoney } from "../../../core/api";
 import { compareMoney, toCents } from "../../../core/money/money";
 import type { FundAccount } from "../api";
 import { currencyOf, type CurrencyTotal } from "../rules";
+import { SELECTED_ACCOUNT_BACKGROUND } from "../../../core/theme/fixedColors";
 
 export type AccountAction = "toggleDefault" | "rename" | "delete";
 
 /** The selected card is drawn inverted on a dark slate gradient. */
-const SELECTED_BACKGROUND = "linear-gradient(135deg, #475569, #1E293B)";
 
 const positive = (amount: unknown) => compareMoney(toCents(amount), 0n) > 0;
 
@@ -52,7 +52,7 @@ export function AccountCards({
             className={`relative cursor-pointer rounded-large border p-4 shadow-sm ${
               isSelected ? "border-transparent text-white" : "border-default-200 bg-content1"
             }`}
-            style={isSelected ? { background: SELECTED_BACKGROUND } : undefined}
+            style={isSelected ? { background: SELECTED_ACCOUNT_BACKGROUND } : undefined}
           >
             <div className="flex items-center gap-2 pr-8">
               <span className="font-semibold">

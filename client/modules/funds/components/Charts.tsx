@@ -1,11 +1,9 @@
 /** The statistics charts of the accounts page, drawn as SVG on a fixed geometry that scales to the width. */
 import { formatMoney } from "../../../core/api";
 import { LINE, PIE, lineMax, lineX, lineY, pieSlices, ringSlice } from "../rules";
+import { CHART_COLORS } from "../../../core/theme/fixedColors";
 
-const GRID = "#E5E8EB";
-const LABEL = "#8E8EA0";
-const INCOME = "#16A34A";
-const EXPENSE = "#DC2626";
+const { grid: GRID, label: LABEL, income: INCOME, expense: EXPENSE } = CHART_COLORS;
 
 export interface Bucket {
   label: string;
