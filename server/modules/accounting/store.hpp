@@ -165,6 +165,19 @@ void deleteLine(db::Connection& c, int64_t enterpriseId, int64_t lineId);
 std::vector<int64_t> lineIdsOf(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 std::vector<LineRecord> linesOfVoucher(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 bool auxItemExists(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+// The category of an auxiliary item, if the item exists.
+std::optional<int64_t> auxItemType(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+bool voucherExists(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
+// The voucher a line belongs to, if the line exists.
+std::optional<int64_t> lineVoucher(db::Connection& c, int64_t enterpriseId, int64_t lineId);
+// One line with its number; returns its id.
+int64_t insertLine(db::Connection& c, int64_t enterpriseId, int64_t voucherId, int64_t lineNo,
+                   const LineRecord& l);
+// A line rewritten, possibly into another voucher.
+void moveLine(db::Connection& c, int64_t enterpriseId, int64_t lineId, int64_t voucherId,
+              int64_t lineNo, const LineRecord& l);
+// A pending voucher back to draft (its lines' copies follow in afterVoucherChange).
+void setDraft(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 
 // The label ("记-3") of a live (not voided) reversal of the voucher, if any.
 std::optional<std::string> liveReversalOf(db::Connection& c, int64_t enterpriseId,
