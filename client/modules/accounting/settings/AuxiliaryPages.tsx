@@ -2,7 +2,7 @@
 import { Button, Chip, Input, Radio, RadioGroup } from "@heroui/react";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { detailFrom, errorMessage, formatDate, listFrom, pageFrom } from "../../../core/api";
+import { errorMessage, formatDate } from "../../../core/api";
 import { useBusy, usePagedRows } from "../../../core/hooks/usePagedList";
 import { Picker } from "../../../core/pickers/Picker";
 import { showToast } from "../../../core/toast/toast";
@@ -55,10 +55,7 @@ export function AuxiliaryTypesPage() {
     setPage(1);
     const list = auxiliaryApi
       .types({ typeName: filters.typeName.trim(), typeCode: filters.typeCode.trim() })
-      .then((answer) => {
-        const rows = listFrom(answer, ["rows", "data"]);
-        return { rows, total: rows.length };
-      });
+      .then((rows) => ({ rows, total: rows.length }));
     return fetch(list, (err) =>
       showToast({ title: t("auxiliaryTypes.toast.loadFailed"), description: errorMessage(err), color: "danger" }),
     );
@@ -79,7 +76,7 @@ export function AuxiliaryTypesPage() {
 
   const openEdit = (r: Rec) =>
     openDetail(async () => {
-      const d = detailFrom(await auxiliaryApi.type(r.typeId));
+      const d = await auxiliaryApi.type(r.typeId);
       setForm({ typeId: d.typeId ?? r.typeId, typeName: str(d.typeName), typeCode: str(d.typeCode) });
     });
 
@@ -232,9 +229,7 @@ export function AuxiliaryItemsPage() {
       return;
     }
     const timer = window.setTimeout(() => {
-      const request = auxiliaryApi
-        .items({ ...filterBody(), pageNum: page, pageSize: PAGE_SIZE })
-        .then((answer) => pageFrom<Rec>(answer, ["rows", "data"]));
+      const request = auxiliaryApi.items({ ...filterBody(), pageNum: page, pageSize: PAGE_SIZE });
       void fetch(request, (err) =>
         showToast({ title: t("auxiliaryItems.toast.loadFailed"), description: errorMessage(err), color: "danger" }),
       );
@@ -251,7 +246,7 @@ export function AuxiliaryItemsPage() {
 
   const openEdit = (r: Rec) =>
     openDetail(async () => {
-      const d = detailFrom(await auxiliaryApi.item(r.itemId));
+      const d = await auxiliaryApi.item(r.itemId);
       setForm({
         itemId: d.itemId ?? r.itemId,
         typeId: str(d.typeId ?? r.typeId) || typeId,

@@ -2,7 +2,7 @@
 import { Button, Card, CardBody, Chip, Input, Spinner } from "@heroui/react";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
-import { detailFrom, errorMessage, formatDate, listFrom } from "../../../core/api";
+import { errorMessage, formatDate } from "../../../core/api";
 import { useBusy } from "../../../core/hooks/usePagedList";
 import { showToast } from "../../../core/toast/toast";
 import { FormDialog } from "../../../core/ui/FormDialog";
@@ -28,7 +28,7 @@ export function PeriodsPage() {
   const load = useCallback(async () => {
     setLoading(true);
     try {
-      setPeriods(listFrom(await periodsApi.list(), ["rows", "data"]));
+      setPeriods(await periodsApi.list());
     } catch (err) {
       setPeriods([]);
       showToast({ title: t("periods.toast.loadFailed"), description: errorMessage(err), color: "danger" });
@@ -45,7 +45,7 @@ export function PeriodsPage() {
 
   const openEdit = (p: Rec) =>
     openDetail(async () => {
-      const d = detailFrom(await periodsApi.detail(p.periodId));
+      const d = await periodsApi.detail(p.periodId);
       setForm({
         periodId: d.periodId ?? p.periodId,
         periodCode: str(d.periodCode),

@@ -2,7 +2,7 @@
 import { Button, Chip, Input, Radio, RadioGroup, Select, SelectItem, Tab, Tabs, Tooltip } from "@heroui/react";
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { useTranslation } from "react-i18next";
-import { detailFrom, errorMessage, listFrom } from "../../../core/api";
+import { errorMessage } from "../../../core/api";
 import { useBusy } from "../../../core/hooks/usePagedList";
 import { showToast } from "../../../core/toast/toast";
 import { firstKey } from "../../../core/ui/FilterBar";
@@ -82,7 +82,7 @@ export function SubjectsPage() {
         direction: filters.direction,
       });
       if (mine !== seq.current) return;
-      setSubjects(listFrom(answer, ["data"]));
+      setSubjects(answer);
     } catch (err) {
       if (mine !== seq.current) return;
       setSubjects([]);
@@ -127,7 +127,7 @@ export function SubjectsPage() {
   const { saving, fail, openDetail, save: write, remove: erase } = useRecordActions("subjects", () => void load());
 
   const openEdit = (s: Subject) =>
-    openDetail(async () => setForm(subjectFormOf(detailFrom(await subjectsApi.detail(s.subjectId)))));
+    openDetail(async () => setForm(subjectFormOf(await subjectsApi.detail(s.subjectId))));
 
   const save = async () => {
     if (!form) return;
