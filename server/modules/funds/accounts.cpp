@@ -95,7 +95,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
     const std::string base = "/api/v1/finance/erp/account/";
 
     router.get(base + "getPaymentMethod", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto r = app.db.query(
             "SELECT m.id, m.name FROM fund_payment_methods m LEFT JOIN fund_payment_method_order "
             "o ON o.method_id = m.id AND o.enterprise_id = ? WHERE m.enterprise_id = 0 OR "
@@ -108,7 +108,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "savePaymethodIndex", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = req.jsonBody();
         if (!body.is_array()) throw HttpError(400, "请求体必须是付款方式的数组");
         app.db.transaction([&](db::Connection& c) {
@@ -116,7 +116,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
             for (const auto& v : body.as_array()) {
                 if (!v.is_object()) throw HttpError(400, "付款方式记录必须是对象");
                 const auto& o = v.as_object();
-                int64_t id = visibleMethod(c, ctx.enterpriseId, idField(o, "id", kNoMethod));
+                int64_t id = visibleMethod(c, ctx.enterpriseId, kit::idField(o, "id", kNoMethod));
                 ++position;
                 int64_t findex = http::optInt(o, "findex").value_or(position);
                 if (findex < 1) throw HttpError(400, "findex 必须是正整数");
@@ -131,7 +131,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.get(base + "getAccountAll", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto r = app.db.query(
             "SELECT a.id, a.name, a.method_id, m.name, a.is_default, a.balance, a.currency, "
             "a.account_no, a.bank_name FROM fund_accounts a JOIN fund_payment_methods m ON m.id = "
@@ -147,7 +147,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
                 {"paymeth", row.getString(2)},
                 {"paymethName", row.getString(3)},
                 {"isdefault", row.getInt(4) != 0},
-                {"balance", moneyText(cents(row.getInt(5)))},
+                {"balance", kit::money(cents(row.getInt(5)))},
                 {"currency", row.getString(6)},
                 {"accountNo", row.isNull(7) ? json::value() : json::value(row.getString(7))},
                 {"bankName", row.isNull(8) ? json::value() : json::value(row.getString(8))}});
@@ -155,8 +155,8 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.get(base + "getPaymentAccount", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t method = idQuery(req, "paymethod", kNoMethod);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t method = kit::idQuery(req, "paymethod", kNoMethod);
         auto r = app.db.query(
             "SELECT id, name, is_default, currency FROM fund_accounts WHERE enterprise_id = ? AND "
             "method_id = ? AND archived_at IS NULL ORDER BY is_default DESC, id",
@@ -171,10 +171,10 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "saveAccount", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
         std::string name = accountName(body);
-        int64_t method = idField(body, "paymeth", kNoMethod);
+        int64_t method = kit::idField(body, "paymeth", kNoMethod);
         // Chosen once: an account's movements and balance are all in it.
         std::string currency = trimmedField(body, "currency").value_or("CNY");
         if (!isCurrency(currency)) throw HttpError(400, "不支持的币种 " + currency);
@@ -196,9 +196,9 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "updateAccountName", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        int64_t id = idField(body, "id", kNoAccount);
+        int64_t id = kit::idField(body, "id", kNoAccount);
         std::string name = accountName(body);
         app.db.transaction([&](db::Connection& c) {
             auto acc = requireAccount(c, ctx.enterpriseId, id);
@@ -211,8 +211,8 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "updateAccountDefault", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idField(bodyObject(req), "id", kNoAccount);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idField(bodyObject(req), "id", kNoAccount);
         app.db.transaction([&](db::Connection& c) {
             auto acc = requireAccount(c, ctx.enterpriseId, id);
             if (acc.archived) throw HttpError(409, "账户「" + acc.name + "」已删除，不能设为默认");
@@ -228,8 +228,8 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "cancelAccountDefault", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idField(bodyObject(req), "id", kNoAccount);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idField(bodyObject(req), "id", kNoAccount);
         app.db.transaction([&](db::Connection& c) {
             requireAccount(c, ctx.enterpriseId, id);
             c.exec("UPDATE fund_accounts SET is_default = 0 WHERE id = ? AND enterprise_id = ?",
@@ -239,8 +239,8 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "updateAccountDelete", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idField(bodyObject(req), "id", kNoAccount);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idField(bodyObject(req), "id", kNoAccount);
         app.db.transaction([&](db::Connection& c) {
             auto acc = requireAccount(c, ctx.enterpriseId, id);
             if (acc.archived) throw HttpError(409, "账户「" + acc.name + "」已删除");
@@ -255,7 +255,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.get(base + "findAccountArchiveAll", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto r = app.db.query(
             "SELECT a.id, a.name, m.name FROM fund_accounts a JOIN fund_payment_methods m ON m.id "
             "= a.method_id WHERE a.enterprise_id = ? AND a.archived_at IS NOT NULL ORDER BY "
@@ -270,8 +270,8 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "recoverAccountDelete", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idField(bodyObject(req), "id", kNoAccount);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idField(bodyObject(req), "id", kNoAccount);
         app.db.transaction([&](db::Connection& c) {
             auto acc = requireAccount(c, ctx.enterpriseId, id);
             if (!acc.archived) throw HttpError(409, "账户「" + acc.name + "」未被删除");
@@ -285,7 +285,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
     // Both fee item lists serve the same items: the system items and the
     // enterprise's own.
     auto listItems = [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         return http::Response::json(feeItemList(app.db, ctx.enterpriseId));
     };
     router.get(base + "getProject", listItems);
@@ -293,7 +293,7 @@ void registerAccountRoutes(http::Router& router, App& app) {
     router.get(project + "getProject", listItems);
 
     router.get(project + "saveProject", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         std::string name = feeItemName(queryObject(req));
         int64_t id = 0;
         app.db.transaction([&](db::Connection& c) {
@@ -307,9 +307,9 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.get(project + "updateProject", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto q = queryObject(req);
-        int64_t id = idField(q, "id", kNoItem);
+        int64_t id = kit::idField(q, "id", kNoItem);
         std::string name = feeItemName(q);
         app.db.transaction([&](db::Connection& c) {
             requireOwnItem(c, ctx.enterpriseId, id);
@@ -321,8 +321,8 @@ void registerAccountRoutes(http::Router& router, App& app) {
     });
 
     router.get(project + "delProject", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idQuery(req, "id", kNoItem);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idQuery(req, "id", kNoItem);
         app.db.transaction([&](db::Connection& c) {
             requireOwnItem(c, ctx.enterpriseId, id);
             // Entries keep naming the item; it only leaves the lists.

@@ -1,5 +1,7 @@
-// Helpers shared by the funds routes: ids, request fields, rights, output of
-// amounts and dates.
+// What the funds routes share beyond the server kit: the rights' scope
+// names for the calls that accept either of two rights, the paging of the
+// "finance/erp/" lists, the batch id list rules, and the reading of an amount
+// as a user typed it.
 #pragma once
 
 #include <boost/json.hpp>
@@ -12,8 +14,14 @@
 #include "common/business_date.hpp"
 #include "common/decimal.hpp"
 #include "common/local_time.hpp"
+#include "common/refusal.hpp"
 #include "common/text.hpp"
 #include "http/body.hpp"
+#include "kit/answer.hpp"
+#include "kit/money_json.hpp"
+#include "kit/paging.hpp"
+#include "kit/read.hpp"
+#include "kit/rights.hpp"
 #include "modules/funds/rules.hpp"
 
 namespace korvex::funds {
@@ -24,51 +32,37 @@ using http::HttpError;
 using http::trimmedField;
 using http::trimmedQuery;
 
-// Rights: reading, booking and editing, reviewing.
-inline constexpr const char* kRead = "finance:read";
+// Scope names, for the calls that take one of two rights (reject or void a
+// payment form; its remark).
 inline constexpr const char* kWrite = "finance:write";
 inline constexpr const char* kReview = "finance:review";
 
-RequestContext reader(const http::Request& req, App& app);
-RequestContext writer(const http::Request& req, App& app);
-RequestContext reviewer(const http::Request& req, App& app);
+// The funds lists: 20 rows a page unless asked, at most 1000; a page or
+// size below 1 is refused.
+inline constexpr kit::PagingRules kPaging{20, 1000, false, true};
 
-// A positive id from a JSON value (number or numeric text); 404 with
-// `notFound` otherwise, since an id that cannot exist names nothing.
-int64_t idOf(const json::value& v, const char* notFound);
-int64_t idField(const json::object& body, const char* field, const char* notFound);
-std::optional<int64_t> optIdField(const json::object& body, const char* field,
-                                  const char* notFound);
-int64_t idQuery(const http::Request& req, const char* field, const char* notFound);
-// A JSON array of ids (the batch calls); 400 when empty or not an array.
-std::vector<int64_t> idArray(const json::value& v, const char* notFound);
+inline json::value listAnswer(json::array records, int64_t total) {
+    return kit::listAnswer(std::move(records), total, kit::ListShape::RecordsTotal);
+}
 
-// An amount field read by the user-typing rules (400 with the reason).
+// The batch calls of payment forms: an array of form ids, 404 `notFound` for
+// one that cannot exist.
+inline kit::IdListRules formIds(const char* notFound) {
+    kit::IdListRules r;
+    r.notArray = "请求体必须是单据 id 的数组";
+    r.empty = "请至少选择一张单据";
+    r.tooMany = "一次最多处理 1000 张单据";
+    r.badId = notFound;
+    r.badIdStatus = 404;
+    return r;
+}
+
+// An amount field read by the user-typing rules: "," grouping allowed, at
+// most two decimals, never negative (400 with the reason).
 Money amountField(const json::object& body, const char* field, const char* label);
 
-// A date filter field ("YYYY-MM-DD", also the date of a date-time); 400 if unreadable.
-std::optional<BusinessDate> dateField(const json::object& body, const char* field);
-
-// Money as a numeric text with two decimals ("1234.50"): exact on the wire.
-inline json::value moneyText(Money m) {
-    return json::value(m.toString());
-}
-inline json::value moneyNumber(Money m) {
-    return json::value(m.toDouble());
-}
 inline Money cents(int64_t units) {
     return Money::fromUnits(units);
 }
-
-// Paging of the "finance/erp/" lists: page/limit, also currentpage/pagesize
-// and page/pageSize. The page counts from 1; the size is capped at 1000.
-struct Paging {
-    int64_t page = 1;
-    int64_t size = 20;
-    int64_t offset() const { return (page - 1) * size; }
-};
-Paging readPaging(const json::object& body, int64_t defaultSize = 20);
-
-json::object listResult(json::array records, int64_t total);
 
 }  // namespace korvex::funds

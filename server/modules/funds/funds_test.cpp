@@ -28,8 +28,19 @@ namespace json = boost::json;
 
 namespace {
 
+// An amount as the server writes it (an exact JSON number, parsed here as
+// an integer or a double) or as a numeric text, in cents.
 int64_t cents(const json::value& v) {
-    std::string s = v.is_string() ? std::string(v.as_string()) : json::serialize(v);
+    std::string s;
+    if (v.is_string()) {
+        s = std::string(v.as_string());
+    } else if (v.is_double()) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.2f", v.as_double());
+        s = buf;
+    } else {
+        s = json::serialize(v);
+    }
     auto m = Money::parse(s);
     if (!m) throw std::runtime_error("not an amount: " + s);
     return m->units();
@@ -378,7 +389,7 @@ TEST_P(FundsTest, dayListFiltersPagesAndDetail) {
         ok(post("journal/list", json::object{{"acc", id}, {"fromDate", day}, {"toDate", day}}));
     EXPECT_EQ(range.at("total").as_int64(), 1);
     EXPECT_EQ(refused(post("journal/list", json::object{{"fromDate", "2025-02-30"}}), 400),
-              "fromDate 不是有效日期（YYYY-MM-DD）");
+              "开始日期格式应为 YYYY-MM-DD");
 }
 
 TEST_P(FundsTest, bookingRefusalsSayWhy) {
@@ -492,7 +503,7 @@ TEST_P(FundsTest, accountsDefaultsArchiveRestoreAndMethodOrder) {
     ASSERT_EQ(archived.size(), 1u);
     EXPECT_EQ(archived[0].at("paymethName").as_string(), "银行卡");
     ok(post("account/recoverAccountDelete", json::object{{"id", id}}));
-    EXPECT_EQ(account("改名账户").at("balance").as_string(), "0.00");
+    EXPECT_EQ(cents(account("改名账户").at("balance")), 0);
     EXPECT_TRUE(ok(get("account/findAccountArchiveAll")).as_array().empty());
     // The order of payment methods is the enterprise's own.
     json::array reversed;
@@ -622,12 +633,12 @@ TEST_P(FundsTest, paymentFormStateMachineMovesTheMoneyAndRefusesWhatItMust) {
     auto detail = ok(get("payment-form/getdetail?id=" + str(another.at("id"))));
     EXPECT_EQ(detail.at("form").at("remark").as_string(), "ok");
     EXPECT_EQ(detail.at("form").at("paymethod").as_string(), "支付宝");
-    EXPECT_EQ(detail.at("paylist").as_array().at(0).at("payprice").as_string(), "10.00");
+    EXPECT_EQ(cents(detail.at("paylist").as_array().at(0).at("payprice")), 1000);
     auto lines = ok(post("payment-form/getData", json::array{another.at("id"), approved.at("id")}))
                      .as_array();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].at("sku").as_string(), "SKU-T1");
-    EXPECT_EQ(lines[1].at("payprice").as_string(), "250.00");
+    EXPECT_EQ(cents(lines[1].at("payprice")), 25000);
 
     // Intake refusals and idempotent retries.
     EXPECT_EQ(
@@ -849,6 +860,9 @@ TEST_P(FundsTest, accountsKeepTheCurrencyTheyWereOpenedIn) {
               "日元金额不能有小数");
     book(yen, item, "in", "15000");
     EXPECT_EQ(cents(account("日元户").at("balance")), 1500000);
+    // Amounts go out as exact JSON numbers, all decimals written.
+    EXPECT_NE(get("account/getAccountAll").body.find("\"balance\":15000.00,\"currency\":\"JPY\""),
+              std::string::npos);
     // The month totals list every currency kept, zeros included.
     std::vector<std::string> codes;
     auto totals = ok(post("journal/outinsum", json::object{}));

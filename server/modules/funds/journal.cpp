@@ -57,12 +57,12 @@ std::optional<std::string> currencyParam(std::optional<std::string> code) {
 JournalFilter readFilter(db::Database& db, int64_t enterpriseId, const json::object& body) {
     JournalFilter f;
     f.postgres = db.dialect() == db::Dialect::Postgres;
-    f.account = optIdField(body, "acc", kNoAccount);
+    f.account = kit::optId(body, "acc", kNoAccount);
     f.currency = currencyParam(trimmedField(body, "currency"));
-    f.feeItem = optIdField(body, "project", kNoItem);
+    f.feeItem = kit::optId(body, "project", kNoItem);
     f.search = trimmedField(body, "search");
-    f.from = dateField(body, "fromDate");
-    f.to = dateField(body, "toDate");
+    f.from = kit::dateField(body, "fromDate", "开始日期");
+    f.to = kit::dateField(body, "toDate", "结束日期");
     if (f.from && f.to && *f.from > *f.to) throw HttpError(400, "开始日期不能晚于结束日期");
     if (f.account) {
         auto r = db.query(
@@ -185,9 +185,9 @@ std::string runningDays(const JournalFilter& f, int64_t enterpriseId,
 json::object dayRow(const db::Row& row) {
     return json::object{{"createtime", row.getString(0)},
                         {"currency", row.getString(4)},
-                        {"insum", moneyText(cents(row.getInt(1)))},
-                        {"outsum", moneyText(cents(row.getInt(2)))},
-                        {"balance", moneyText(cents(row.getInt(3)))}};
+                        {"insum", kit::money(cents(row.getInt(1)))},
+                        {"outsum", kit::money(cents(row.getInt(2)))},
+                        {"balance", kit::money(cents(row.getInt(3)))}};
 }
 
 // The (day, currency) pairs that have live entries, as a query with the
@@ -208,8 +208,8 @@ std::string candidateDays(const JournalFilter& f, int64_t enterpriseId,
     return sql;
 }
 
-json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter& f,
-                     const Paging& paging) {
+json::value dayList(db::Database& db, int64_t enterpriseId, const JournalFilter& f,
+                    const kit::Page& paging) {
     std::vector<db::Value> params;
     std::string sql = "WITH " + runningDays(f, enterpriseId, params);
     json::array records;
@@ -225,7 +225,7 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
         int64_t total = db.query(countSql, countParams).rows[0].getInt(0);
         if (paging.offset() < total)
             for (const auto& row : db.query(sql, params).rows) records.push_back(dayRow(row));
-        return listResult(std::move(records), total);
+        return listAnswer(std::move(records), total);
     }
     if (!f.search) {
         // A fee item alone: its day totals, one row per account and day.
@@ -255,7 +255,7 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
                 "SELECT COUNT(*) FROM (" + candidateDays(f, enterpriseId, countParams) + ") d";
             total = db.query(count, countParams).rows[0].getInt(0);
         }
-        return listResult(std::move(records), total);
+        return listAnswer(std::move(records), total);
     }
     // A search: walk the days newest first and keep those with a matching
     // entry (a frequent term is found at the start of each day, a rare one
@@ -283,7 +283,7 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
     if (pageDays.empty()) {
         int64_t total =
             db.query("SELECT COUNT(*) FROM (" + matchDays + ") m", matchParams).rows[0].getInt(0);
-        return listResult(std::move(records), total);
+        return listAnswer(std::move(records), total);
     }
     int64_t total = pageDays.rows[0].getInt(2);
     // Days between the page's first and last that match nothing give no
@@ -308,7 +308,7 @@ json::object dayList(db::Database& db, int64_t enterpriseId, const JournalFilter
         auto it = byKey.find({row.getString(0), row.getString(1)});
         if (it != byKey.end()) records.push_back(std::move(it->second));
     }
-    return listResult(std::move(records), total);
+    return listAnswer(std::move(records), total);
 }
 
 const char* kEntryColumns =
@@ -326,7 +326,7 @@ json::object entryJson(const db::Row& row) {
                         {"number", optText(3)},
                         {"sku", optText(4)},
                         {"ftype", row.getString(5)},
-                        {"amount", moneyText(cents(row.getInt(6)))},
+                        {"amount", kit::money(cents(row.getInt(6)))},
                         {"postdate", optText(7)},
                         {"remark", optText(8)},
                         {"accountId", row.getString(12)},
@@ -491,16 +491,17 @@ void registerJournalRoutes(http::Router& router, App& app) {
     const std::string base = "/api/v1/finance/erp/journal/";
 
     router.post(base + "list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
         auto filter = readFilter(app.db, ctx.enterpriseId, body);
-        return http::Response::json(dayList(app.db, ctx.enterpriseId, filter, readPaging(body)));
+        return http::Response::json(
+            dayList(app.db, ctx.enterpriseId, filter, kit::readPaging(body, kPaging)));
     });
 
     router.post(base + "findDetailByCondition", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
-        auto day = dateField(body, "createdate");
+        auto day = kit::dateField(body, "createdate", "日期");
         if (!day) throw HttpError(400, "createdate 不能为空");
         auto filter = readFilter(app.db, ctx.enterpriseId, body);
         filter.from = filter.to = day;
@@ -514,15 +515,15 @@ void registerJournalRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "save", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
         std::string ftype = trimmedField(body, "ftype").value_or("in");
         if (ftype != "in" && ftype != "out") throw HttpError(400, "收支类型只能是收入或支出");
-        auto item = optIdField(body, "projectid", kNoItem);
+        auto item = kit::optId(body, "projectid", kNoItem);
         if (!item) throw HttpError(400, "请选择一个具体的费用类型！");
         Money amount = amountField(body, "amount", "金额");
-        auto account = optIdField(body, "acct", kNoAccount);
-        if (!account) account = optIdField(body, "acc", kNoAccount);
+        auto account = kit::optId(body, "acct", kNoAccount);
+        if (!account) account = kit::optId(body, "acc", kNoAccount);
         auto remark = trimmedField(body, "remark");
         if (remark && utf8Length(*remark) > 200) throw HttpError(400, "备注不能超过 200 个字符");
         int64_t id = 0;
@@ -543,8 +544,8 @@ void registerJournalRoutes(http::Router& router, App& app) {
     });
 
     router.get(base + "cancel", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idQuery(req, "id", "流水不存在或已撤销");
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idQuery(req, "id", "流水不存在或已撤销");
         app.db.transaction([&](db::Connection& c) {
             cancelEntry(c, ctx.enterpriseId, id, ctx.userId, /*manualOnly=*/true);
         });
@@ -552,13 +553,13 @@ void registerJournalRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "downExcelDate", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
         return exportJournal(app.db, ctx.enterpriseId, readFilter(app.db, ctx.enterpriseId, body));
     });
 
     router.post(base + "outinsum", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
         auto filter = readFilter(app.db, ctx.enterpriseId, body);
         auto today = todayLocal();
@@ -582,14 +583,14 @@ void registerJournalRoutes(http::Router& router, App& app) {
         json::array byCurrency;
         for (const auto& code : codes)
             byCurrency.push_back(json::object{{"currency", code},
-                                              {"insum", moneyText(sums[code].first)},
-                                              {"outsum", moneyText(sums[code].second)}});
+                                              {"insum", kit::money(sums[code].first)},
+                                              {"outsum", kit::money(sums[code].second)}});
         json::object out;
         // A figure without its currency only when there is one currency.
         if (codes.size() == 1) {
             out["currency"] = codes[0];
-            out["insum"] = moneyText(sums[codes[0]].first);
-            out["outsum"] = moneyText(sums[codes[0]].second);
+            out["insum"] = kit::money(sums[codes[0]].first);
+            out["outsum"] = kit::money(sums[codes[0]].second);
         }
         out["byCurrency"] = std::move(byCurrency);
         return http::Response::json(out);
@@ -617,7 +618,7 @@ void registerJournalRoutes(http::Router& router, App& app) {
     };
 
     router.get(base + "getLineData", [&app, statsFilter](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto [filter, period] = statsFilter(req, ctx.enterpriseId);
         std::vector<Money> rec(period.buckets() + 1), pay(period.buckets() + 1);
         std::vector<db::Value> p{ctx.enterpriseId};
@@ -649,12 +650,12 @@ void registerJournalRoutes(http::Router& router, App& app) {
         json::object out;
         for (int b = 1; b <= period.buckets(); ++b)
             out[std::to_string(b)] =
-                json::object{{"rec", moneyText(rec[b])}, {"pay", moneyText(pay[b])}};
+                json::object{{"rec", kit::money(rec[b])}, {"pay", kit::money(pay[b])}};
         return http::Response::json(out);
     });
 
     router.get(base + "getPieData", [&app, statsFilter](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto [filter, period] = statsFilter(req, ctx.enterpriseId);
         std::string sql =
             "SELECT i.name, SUM(t.expense) AS pay FROM fund_month_item_totals t JOIN "
@@ -667,8 +668,8 @@ void registerJournalRoutes(http::Router& router, App& app) {
         sql += " GROUP BY i.id, i.name HAVING SUM(t.expense) > 0 ORDER BY pay DESC, i.name";
         json::array out;
         for (const auto& row : app.db.query(sql, p).rows)
-            out.push_back(
-                json::object{{"name", row.getString(0)}, {"pay", moneyText(cents(row.getInt(1)))}});
+            out.push_back(json::object{{"name", row.getString(0)},
+                                       {"pay", kit::money(cents(row.getInt(1)))}});
         return http::Response::json(out);
     });
 }

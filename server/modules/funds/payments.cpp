@@ -76,7 +76,7 @@ json::object formJson(const db::Row& row) {
                         {"paymethod", optText(row, 3)},
                         {"paymethodId", optText(row, 15)},
                         {"auditstatus", row.getInt(4)},
-                        {"price", moneyText(cents(row.getInt(5)))},
+                        {"price", kit::money(cents(row.getInt(5)))},
                         {"currency", row.getString(12)},
                         {"creatorname", row.getString(6)},
                         {"createtime", localDateTime(row.getInt(7))},
@@ -187,9 +187,9 @@ json::object intake(db::Connection& c, const RequestContext& ctx, const json::ob
     auto remark = limitedText(body, "remark", 50, "备注");
     std::string currency = trimmedField(body, "currency").value_or("CNY");
     if (currency != "CNY") throw HttpError(400, "请款单目前只支持人民币（CNY）");
-    auto estimated = dateField(body, "estimatedPayDate");
-    auto method = optIdField(body, "paymethod", kNoMethod);
-    auto payacc = optIdField(body, "payacc", kNoAccount);
+    auto estimated = kit::dateField(body, "estimatedPayDate", "预计付款日期");
+    auto method = kit::optId(body, "paymethod", kNoMethod);
+    auto payacc = kit::optId(body, "payacc", kNoAccount);
     if (method &&
         c.query("SELECT id FROM fund_payment_methods WHERE id = ? AND (enterprise_id = 0 OR "
                 "enterprise_id = ?)",
@@ -250,7 +250,7 @@ json::object intake(db::Connection& c, const RequestContext& ctx, const json::ob
     return json::object{{"id", std::to_string(id)}, {"number", number}};
 }
 
-json::object listForms(db::Database& db, int64_t enterpriseId, const json::object& body) {
+json::value listForms(db::Database& db, int64_t enterpriseId, const json::object& body) {
     std::string where = " WHERE f.enterprise_id = ?";
     std::vector<db::Value> p{enterpriseId};
     if (auto status = http::optInt(body, "status")) {
@@ -258,13 +258,13 @@ json::object listForms(db::Database& db, int64_t enterpriseId, const json::objec
         where += " AND f.status = ?";
         p.push_back(*status);
     }
-    if (auto method = optIdField(body, "paymethod", kNoMethod)) {
+    if (auto method = kit::optId(body, "paymethod", kNoMethod)) {
         where += " AND f.method_id = ?";
         p.push_back(*method);
     }
     std::string dateType = trimmedField(body, "dateType").value_or("0");
-    auto from = dateField(body, "fromDate");
-    auto to = dateField(body, "toDate");
+    auto from = kit::dateField(body, "fromDate", "开始日期");
+    auto to = kit::dateField(body, "toDate", "结束日期");
     if (from || to) {
         if (dateType == "1") {
             if (from) where += " AND f.estimated_pay_date >= ?", p.push_back(from->toString());
@@ -297,7 +297,7 @@ json::object listForms(db::Database& db, int64_t enterpriseId, const json::objec
         where += " AND f.remark LIKE ? ESCAPE '\\'";
         p.push_back(likeContains(*remark));
     }
-    auto paging = readPaging(body);
+    auto paging = kit::readPaging(body, kPaging);
     int64_t total =
         db.query("SELECT COUNT(*) FROM fund_payment_forms f" + where, p).rows[0].getInt(0);
     p.push_back(paging.size);
@@ -309,7 +309,7 @@ json::object listForms(db::Database& db, int64_t enterpriseId, const json::objec
                                     p)
                                .rows)
         records.push_back(formJson(row));
-    return listResult(std::move(records), total);
+    return listAnswer(std::move(records), total);
 }
 
 }  // namespace
@@ -318,13 +318,13 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     const std::string base = "/api/v1/finance/erp/payment-form/";
 
     router.post(base + "list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         return http::Response::json(listForms(app.db, ctx.enterpriseId, bodyObject(req)));
     });
 
     router.post(base + "approve", [&app](http::Request& req) {
-        auto ctx = reviewer(req, app);
-        auto ids = idArray(req.jsonBody(), kNoForm);
+        auto ctx = kit::requireRight(req, app, kit::Right::Review);
+        auto ids = kit::idList(req.jsonBody(), formIds(kNoForm));
         app.db.transaction([&](db::Connection& c) {
             std::string name = displayName(c, ctx.userId);
             for (int64_t id : ids) {
@@ -343,7 +343,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     router.post(base + "approveReturn", [&app](http::Request& req) {
         auto ctx = requireUser(req, app);
         ctx.requireAnyScope({kReview, kWrite});
-        auto ids = idArray(req.jsonBody(), kNoForm);
+        auto ids = kit::idList(req.jsonBody(), formIds(kNoForm));
         app.db.transaction([&](db::Connection& c) {
             std::string name = displayName(c, ctx.userId);
             int64_t now = nowMillis();
@@ -380,8 +380,8 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "paymentForm", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        auto ids = idArray(req.jsonBody(), kNoForm);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        auto ids = kit::idList(req.jsonBody(), formIds(kNoForm));
         app.db.transaction([&](db::Connection& c) {
             int64_t now = nowMillis();
             for (int64_t id : ids) {
@@ -411,8 +411,8 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "getData", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        auto ids = idArray(req.jsonBody(), kNoForm);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        auto ids = kit::idList(req.jsonBody(), formIds(kNoForm));
         json::array out;
         app.db.withConnection([&](db::Connection& c) {
             for (int64_t id : ids) {
@@ -433,7 +433,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
                                                {"creatorname", row.getString(5)},
                                                {"createtime", localDateTime(row.getInt(6))},
                                                {"project", row.getString(7)},
-                                               {"payprice", moneyText(cents(row.getInt(8)))},
+                                               {"payprice", kit::money(cents(row.getInt(8)))},
                                                {"paymethod", optText(row, 9)}});
             }
         });
@@ -441,14 +441,14 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "updatePay", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        auto method = optIdField(body, "paymethod", kNoMethod);
+        auto method = kit::optId(body, "paymethod", kNoMethod);
         if (!method) throw HttpError(400, "付款方式不能为空！");
-        auto payacc = optIdField(body, "payacc", kNoAccount);
+        auto payacc = kit::optId(body, "payacc", kNoAccount);
         auto list = body.if_contains("entryList");
         if (!list) throw HttpError(400, "请至少选择一张单据");
-        auto ids = idArray(*list, kNoForm);
+        auto ids = kit::idList(*list, formIds(kNoForm));
         app.db.transaction([&](db::Connection& c) {
             if (c.query("SELECT id FROM fund_payment_methods WHERE id = ? AND (enterprise_id = 0 "
                         "OR enterprise_id = ?)",
@@ -478,7 +478,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     router.get(base + "updateRemark", [&app](http::Request& req) {
         auto ctx = requireUser(req, app);
         ctx.requireAnyScope({kReview, kWrite});
-        int64_t id = idQuery(req, "id", kNoForm);
+        int64_t id = kit::idQuery(req, "id", kNoForm);
         std::string remark = trim(req.queryParam("remark").value_or(""));
         if (utf8Length(remark) > 50) throw HttpError(400, "备注不能超过 50 个字符");
         if (app.db.exec("UPDATE fund_payment_forms SET remark = ? WHERE id = ? AND enterprise_id "
@@ -490,8 +490,8 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     });
 
     router.get(base + "getdetail", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t id = idQuery(req, "id", kNoForm);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t id = kit::idQuery(req, "id", kNoForm);
         auto r = app.db.query(std::string(kFormColumns) + " WHERE f.id = ? AND f.enterprise_id = ?",
                               {id, ctx.enterpriseId});
         if (r.empty()) throw HttpError(404, kNoForm);
@@ -509,7 +509,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
                                  .rows)
             paylist.push_back(json::object{{"id", l.getString(0)},
                                            {"projectname", l.getString(1)},
-                                           {"payprice", moneyText(cents(l.getInt(2)))},
+                                           {"payprice", kit::money(cents(l.getInt(2)))},
                                            {"createdate", localDateTime(l.getInt(3))},
                                            {"sku", optText(l, 4)},
                                            {"mname", optText(l, 5)}});
@@ -519,7 +519,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
 
     // Purchasing (another application) submits its payment requests here.
     router.post("/api/v1/finance/erp/payment/intake", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
         json::object out;
         app.db.transaction([&](db::Connection& c) { out = intake(c, ctx, body); });
@@ -527,7 +527,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
     });
 
     router.post("/api/v1/finance/erp/payment-pool/list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
         std::string sql = std::string(kFormColumns) + " WHERE f.enterprise_id = ? AND f.status = 1";
         std::vector<db::Value> p{ctx.enterpriseId};
@@ -562,7 +562,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
                                            {"purnumber", optText(row, 2)},
                                            {"paymethod", optText(row, 3)},
                                            {"audittime", optTime(row, 9)},
-                                           {"amount", moneyNumber(amount)}});
+                                           {"amount", kit::money(amount)}});
         }
         std::stable_sort(groups.begin(), groups.end(),
                          [](const Group& a, const Group& b) { return a.amount > b.amount; });
@@ -571,7 +571,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
         for (auto& g : groups) {
             if (g.id) ++suppliers;
             json::object o{{"count", g.forms.size()},
-                           {"amount", moneyNumber(g.amount)},
+                           {"amount", kit::money(g.amount)},
                            {"forms", std::move(g.forms)}};
             if (g.id) o["supplierId"] = *g.id;
             if (g.name) o["supplierName"] = *g.name;
@@ -580,7 +580,7 @@ void registerPaymentRoutes(http::Router& router, App& app) {
         return http::Response::json(json::object{
             {"summary",
              json::object{
-                 {"count", count}, {"amount", moneyNumber(total)}, {"suppliers", suppliers}}},
+                 {"count", count}, {"amount", kit::money(total)}, {"suppliers", suppliers}}},
             {"groups", std::move(out)}});
     });
 }

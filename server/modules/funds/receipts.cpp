@@ -31,7 +31,7 @@ json::object receiptJson(const db::Row& row) {
         {"accountName", opt(3)},
         {"shopId", opt(4)},
         {"source", row.getString(5)},
-        {"amount", moneyNumber(cents(row.getInt(6)))},
+        {"amount", kit::money(cents(row.getInt(6)))},
         {"currency", row.getString(7)},
         {"receiptDate", opt(8)},
         {"status", row.getString(9)},
@@ -97,7 +97,7 @@ void registerReceiptRoutes(http::Router& router, App& app) {
     const std::string base = "/api/v1/finance/erp/receipt/";
 
     router.post(base + "list", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = bodyObject(req);
         std::string where = " WHERE r.enterprise_id = ?";
         std::vector<db::Value> p{ctx.enterpriseId};
@@ -109,8 +109,8 @@ void registerReceiptRoutes(http::Router& router, App& app) {
             where += " AND r.source = ?";
             p.push_back(*source);
         }
-        auto from = dateField(body, "fromDate");
-        auto to = dateField(body, "toDate");
+        auto from = kit::dateField(body, "fromDate", "开始日期");
+        auto to = kit::dateField(body, "toDate", "结束日期");
         if (from) where += " AND r.receipt_date >= ?", p.push_back(from->toString());
         if (to) where += " AND r.receipt_date <= ?", p.push_back(to->toString());
         if (auto search = trimmedField(body, "search")) {
@@ -121,7 +121,7 @@ void registerReceiptRoutes(http::Router& router, App& app) {
             p.push_back(lower);
             p.push_back(pattern);
         }
-        auto paging = readPaging(body);
+        auto paging = kit::readPaging(body, kPaging);
         int64_t total =
             app.db.query("SELECT COUNT(*) FROM fund_receipts r" + where, p).rows[0].getInt(0);
         p.push_back(paging.size);
@@ -134,13 +134,13 @@ void registerReceiptRoutes(http::Router& router, App& app) {
                         p)
                  .rows)
             records.push_back(receiptJson(row));
-        return http::Response::json(listResult(std::move(records), total));
+        return http::Response::json(listAnswer(std::move(records), total));
     });
 
     router.post(base + "save", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
         auto body = bodyObject(req);
-        auto id = optIdField(body, "id", kNoReceipt);
+        auto id = kit::optId(body, "id", kNoReceipt);
         Money amount = [&] {
             try {
                 return amountField(body, "amount", "收款金额");
@@ -155,8 +155,8 @@ void registerReceiptRoutes(http::Router& router, App& app) {
         std::string source = trimmedField(body, "source").value_or("other");
         if (std::find(kSources.begin(), kSources.end(), source) == kSources.end())
             throw HttpError(400, "收款来源不正确：" + source);
-        auto accountId = optIdField(body, "accountId", kNoAccount);
-        auto date = dateField(body, "receiptDate");
+        auto accountId = kit::optId(body, "accountId", kNoAccount);
+        auto date = kit::dateField(body, "receiptDate", "收款日期");
         auto text = [&](const char* f, size_t max, const char* label) -> db::Value {
             auto s = trimmedField(body, f);
             if (!s) return db::null();
@@ -198,8 +198,8 @@ void registerReceiptRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "confirm", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idField(bodyObject(req), "id", kNoReceipt);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idField(bodyObject(req), "id", kNoReceipt);
         app.db.transaction([&](db::Connection& c) {
             auto r = loadReceipt(c, ctx.enterpriseId, id);
             refuse(r, ReceiptAction::Confirm);
@@ -229,8 +229,8 @@ void registerReceiptRoutes(http::Router& router, App& app) {
     });
 
     router.post(base + "void", [&app](http::Request& req) {
-        auto ctx = writer(req, app);
-        int64_t id = idField(bodyObject(req), "id", kNoReceipt);
+        auto ctx = kit::requireRight(req, app, kit::Right::Write);
+        int64_t id = kit::idField(bodyObject(req), "id", kNoReceipt);
         app.db.transaction([&](db::Connection& c) {
             auto r = loadReceipt(c, ctx.enterpriseId, id);
             refuse(r, ReceiptAction::Void);
@@ -240,8 +240,8 @@ void registerReceiptRoutes(http::Router& router, App& app) {
     });
 
     router.get(base + "getdetail", [&app](http::Request& req) {
-        auto ctx = reader(req, app);
-        int64_t id = idQuery(req, "id", kNoReceipt);
+        auto ctx = kit::requireRight(req, app, kit::Right::Read);
+        int64_t id = kit::idQuery(req, "id", kNoReceipt);
         auto r =
             app.db.query(std::string(kReceiptColumns) + " WHERE r.id = ? AND r.enterprise_id = ?",
                          {id, ctx.enterpriseId});

@@ -81,13 +81,6 @@ size_t utf8Length(std::string_view text) {
     return n;
 }
 
-std::optional<BusinessDate> leadingDate(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (text.size() < 10) return std::nullopt;
-    if (text.size() > 10 && text[10] != ' ' && text[10] != 'T') return std::nullopt;
-    return BusinessDate::parse(text.substr(0, 10));
-}
-
 std::vector<DayBalance> runningBalances(const std::vector<DayFlow>& days, Money opening) {
     std::vector<DayBalance> out;
     out.reserve(days.size());

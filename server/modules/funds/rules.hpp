@@ -55,10 +55,6 @@ CurrencyChoice statisticsCurrency(const std::optional<std::string>& asked,
 // characters, not bytes).
 size_t utf8Length(std::string_view text);
 
-// "YYYY-MM-DD" of a date or date-time text ("2025-03-01", "2025-03-01 08:00:00",
-// "2025-03-01T08:00:00Z"), or nullopt.
-std::optional<BusinessDate> leadingDate(std::string_view text);
-
 // One day of the journal: income and expense of the day.
 struct DayFlow {
     BusinessDate day;

@@ -165,10 +165,6 @@ TEST(FundsRules, statisticsAnswerInOneCurrencyOrAskWhichOne) {
 TEST(FundsRules, textHelpers) {
     EXPECT_EQ(utf8Length("备注abc"), 5u);
     EXPECT_EQ(likeContains("50%_a\\"), "%50\\%\\_a\\\\%");
-    EXPECT_EQ(leadingDate("2025-03-01 08:00:00")->toString(), "2025-03-01");
-    EXPECT_EQ(leadingDate("2025-03-01T08:00:00Z")->toString(), "2025-03-01");
-    EXPECT_FALSE(leadingDate("2025-03-01x"));
-    EXPECT_FALSE(leadingDate("2025-02-30"));
 }
 
 }  // namespace
