@@ -448,8 +448,8 @@ void runningBalances(db::Connection& c, int64_t eid, Books& b, size_t subject, c
         auto p = b.periodIndexById(l.periodId);
         if (!p) return Money();
         auto params = subjectParams(eid, q.subjects);
-        for (db::Value v : std::vector<db::Value>{b.periods()[*p].startDate, l.date, l.type, l.no,
-                                                  l.voucherId, l.lineNo, l.lineId})
+        for (const db::Value& v : std::vector<db::Value>{b.periods()[*p].startDate, l.date, l.type,
+                                                         l.no, l.voucherId, l.lineNo, l.lineId})
             params.push_back(v);
         auto r = c.query("SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0)" +
                              postedLinesOf(q.subjects.size()) + " AND l.voucher_date >= ? AND (" +
