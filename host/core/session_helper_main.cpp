@@ -26,12 +26,14 @@ void waitForFile(const std::filesystem::path& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A test helper: an exception that escapes aborts it, and the test reports that.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     if (argc < 4) return 2;
     const std::filesystem::path dir = argv[1];
     const std::string mode = argv[2];
     SessionStoreOptions options;
-    options.runtimeDir = [dir] { return dir; };
+    // The store asks on every use: the copy is the point.
+    options.runtimeDir = [dir] { return dir; };  // NOLINT(performance-no-automatic-move)
     SessionStore store(options);
 
     if (mode == "hold-until") {

@@ -21,6 +21,7 @@ class BusinessDate {
     int days() const;
     BusinessDate plusDays(int n) const { return fromDays(days() + n); }
     std::string toString() const;
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads the 0 of a defaulted <=>
     friend auto operator<=>(const BusinessDate&, const BusinessDate&) = default;
 
   private:

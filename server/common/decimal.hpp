@@ -63,6 +63,7 @@ class Fixed {
     Fixed operator-() const { return Fixed(0) - *this; }
     Fixed& operator+=(Fixed b) { return *this = *this + b; }
     Fixed& operator-=(Fixed b) { return *this = *this - b; }
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads the 0 of a defaulted <=>
     friend auto operator<=>(Fixed a, Fixed b) = default;
     friend bool operator==(Fixed a, Fixed b) = default;
 

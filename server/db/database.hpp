@@ -28,10 +28,8 @@ inline Value null() {
 // (SQLite extended result code or PostgreSQL SQLSTATE).
 class DbError : public std::runtime_error {
   public:
-    DbError(std::string message, std::string statement, std::string code)
-        : std::runtime_error(std::move(message)),
-          statement_(std::move(statement)),
-          code_(std::move(code)) {}
+    DbError(const std::string& message, std::string statement, std::string code)
+        : std::runtime_error(message), statement_(std::move(statement)), code_(std::move(code)) {}
     const std::string& statement() const { return statement_; }
     const std::string& code() const { return code_; }
     // A unique or primary-key constraint refused the row.

@@ -85,7 +85,7 @@ Response Response::text(std::string body, unsigned status, std::string contentTy
     return r;
 }
 
-Response Response::error(unsigned status, std::string message) {
+Response Response::error(unsigned status, const std::string& message) {
     json::object o;
     o["message"] = message;
     o["statusCode"] = status;

@@ -65,7 +65,7 @@ struct Response {
     static Response noContent();
     static Response text(std::string body, unsigned status = 200,
                          std::string contentType = "text/plain; charset=utf-8");
-    static Response error(unsigned status, std::string message);
+    static Response error(unsigned status, const std::string& message);
     static Response errors(unsigned status, const std::vector<std::string>& messages);
 };
 
@@ -73,7 +73,7 @@ struct Response {
 // {"message": ..., "statusCode": ...} with the status.
 class HttpError : public std::runtime_error {
   public:
-    HttpError(unsigned status, std::string message)
+    HttpError(unsigned status, const std::string& message)
         : std::runtime_error(message), status_(status) {}
     HttpError(unsigned status, std::vector<std::string> messages)
         : std::runtime_error(messages.empty() ? std::string() : messages.front()),

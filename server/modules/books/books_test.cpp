@@ -591,7 +591,7 @@ TEST_P(BooksTest, templatesAndItemsAreEditedAndValidated) {
         "资产负债表不平衡：资产总计 108500.00，负债和所有者权益总计 110500.00，相差 -2000.00");
 
     // A cycle and an unknown subject, each named.
-    auto put = [&](json::object body) {
+    auto put = [&](const json::object& body) {
         return server->call("PUT", "/api/v1/finance/accounting/report-items", json::serialize(body),
                             headers());
     };

@@ -89,7 +89,8 @@ std::vector<std::string> checkTemplate(const std::vector<ReportItem>& items, con
                     if (p == next) on = true;
                     if (on) text += p + " → ";
                 }
-                problems.push_back("项目之间存在循环引用：" + text + next);
+                text += next;
+                problems.push_back("项目之间存在循环引用：" + text);
             } else if (state[next] == 0) {
                 visit(next);
             }

@@ -667,6 +667,7 @@ TEST_P(FundsTest, concurrentPaymentsOfOneFormPayItOnce) {
     int64_t before = cents(account("招商银行基本户").at("balance"));
     std::atomic<int> paid{0}, refusedCount{0};
     std::vector<std::thread> threads;
+    threads.reserve(6);
     for (int i = 0; i < 6; ++i)
         threads.emplace_back([&] {
             auto r = server->call("POST", "/api/v1/finance/erp/payment-form/paymentForm",

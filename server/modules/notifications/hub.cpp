@@ -35,7 +35,8 @@ int64_t Hub::unreadCount(db::Database& db, int64_t enterpriseId, int64_t userId)
         .getInt(0);
 }
 
-void Hub::subscribe(int64_t enterpriseId, int64_t userId, std::shared_ptr<http::StreamSink> sink) {
+void Hub::subscribe(int64_t enterpriseId, int64_t userId,
+                    const std::shared_ptr<http::StreamSink>& sink) {
     int64_t count = unreadCount(db_, enterpriseId, userId);
     sink->send(": connected\n\n" + sseEvent({{"kind", "unread"}, {"payload", {{"count", count}}}}));
     std::lock_guard lock(mutex_);

@@ -23,7 +23,8 @@ class Hub {
     Hub(const Hub&) = delete;
     Hub& operator=(const Hub&) = delete;
 
-    void subscribe(int64_t enterpriseId, int64_t userId, std::shared_ptr<http::StreamSink> sink);
+    void subscribe(int64_t enterpriseId, int64_t userId,
+                   const std::shared_ptr<http::StreamSink>& sink);
     // Sends the current unread count to the user's open streams.
     void publishUnread(int64_t enterpriseId, int64_t userId);
     size_t openStreams();

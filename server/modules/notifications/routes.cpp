@@ -119,7 +119,7 @@ void registerRoutes(http::Router& router, App& app) {
     // An event stream cannot set headers: the token comes in the query.
     router.get("/api/v1/notifications/stream", [&app, h](http::Request& req) {
         auto ctx = requireUser(req, app, /*allowQueryToken=*/true);
-        return http::Response::eventStream([h, ctx](std::shared_ptr<http::StreamSink> sink) {
+        return http::Response::eventStream([h, ctx](const std::shared_ptr<http::StreamSink>& sink) {
             h->subscribe(ctx.enterpriseId, ctx.userId, sink);
         });
     });
