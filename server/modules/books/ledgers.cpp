@@ -194,17 +194,19 @@ std::vector<DetailLine> withBalances(db::Connection& c, int64_t eid, Books& b, c
         return p ? b.figures(*p, *p)[ledger.subject].opening : Money();
     };
     Money run;
+    int64_t lastPeriod = 0;
     for (size_t i = 0; i < posted.size(); ++i) {
-        const auto& l = posted[i];
+        auto& l = posted[i];
         if (i == 0 && firstBefore) {
             run = opening(l) + *firstBefore;
         } else if (i == 0 || !consecutive) {
             run = opening(l) + before(l);
-        } else if (l.periodId != posted[i - 1].periodId) {
+        } else if (l.periodId != lastPeriod) {
             run = opening(l);
         }
         run += l.debit - l.credit;
-        lines.push_back({std::move(posted[i]), run});
+        lastPeriod = l.periodId;
+        lines.push_back({std::move(l), run});
     }
     return lines;
 }
