@@ -2,13 +2,11 @@
 
 #include <cstdio>
 
+#include "common/refusal.hpp"
 #include "common/time.hpp"
-#include "http/request.hpp"
 #include "modules/funds/rules.hpp"
 
 namespace korvex::funds {
-
-using http::HttpError;
 
 std::optional<AccountInfo> findAccount(db::Connection& c, int64_t enterpriseId, int64_t accountId) {
     auto r = c.query(
@@ -70,16 +68,16 @@ static void adjustTotals(db::Connection& c, const std::string& day, int64_t ente
 }
 
 int64_t bookEntry(db::Connection& c, const Booking& b) {
-    if (b.amount < Money()) throw HttpError(400, "金额不能为负数");
+    if (b.amount < Money()) refuseInvalid("金额不能为负数");
     auto item = c.query(
         "SELECT id FROM fund_fee_items WHERE id = ? AND (enterprise_id = 0 OR enterprise_id = ?) "
         "AND deleted_at IS NULL",
         {b.feeItemId, b.enterpriseId});
-    if (item.empty()) throw HttpError(404, "收支项目不存在");
+    if (item.empty()) refuseNotFound("收支项目不存在");
     // The amount is in the account's currency, and must be one it can hold.
     if (auto acc = findAccount(c, b.enterpriseId, b.accountId)) {
         auto refusal = amountRefusalFor(b.amount, acc->currency);
-        if (!refusal.empty()) throw HttpError(400, refusal);
+        if (!refusal.empty()) refuseInvalid(refusal);
     }
     int64_t signedAmount = b.income ? b.amount.units() : -b.amount.units();
     // The balance update takes the account's row lock: bookings to one
@@ -88,8 +86,8 @@ int64_t bookEntry(db::Connection& c, const Booking& b) {
                "AND archived_at IS NULL",
                {signedAmount, b.accountId, b.enterpriseId}) == 0) {
         auto acc = findAccount(c, b.enterpriseId, b.accountId);
-        if (!acc) throw HttpError(404, "资金账户不存在");
-        throw HttpError(409, "账户「" + acc->name + "」已删除，不能记账");
+        if (!acc) refuseNotFound("资金账户不存在");
+        refuseConflict("账户「" + acc->name + "」已删除，不能记账");
     }
     auto opt = [](const std::optional<std::string>& s) -> db::Value {
         return s && !s->empty() ? db::Value(*s) : db::null();
@@ -113,23 +111,23 @@ void cancelEntry(db::Connection& c, int64_t enterpriseId, int64_t entryId, int64
         "SELECT account_id, fee_item_id, ftype, amount, day, number FROM fund_journal_entries "
         "WHERE id = ? AND enterprise_id = ? AND cancelled_at IS NULL",
         {entryId, enterpriseId});
-    if (r.empty()) throw HttpError(404, "流水不存在或已撤销");
+    if (r.empty()) refuseNotFound("流水不存在或已撤销");
     const auto& row = r.rows[0];
     int64_t accountId = row.getInt(0), feeItemId = row.getInt(1), amount = row.getInt(3);
     bool income = row.getString(2) == "in";
     std::string day = row.getString(4);
     if (manualOnly && !row.isNull(5) && !row.getString(5).empty())
-        throw HttpError(409, "该流水关联单据 " + row.getString(5) + "，不能撤销，请在原单据上处理");
+        refuseConflict("该流水关联单据 " + row.getString(5) + "，不能撤销，请在原单据上处理");
     if (c.exec("UPDATE fund_journal_entries SET cancelled_at = ?, cancelled_by = ? WHERE id = ? "
                "AND enterprise_id = ? AND cancelled_at IS NULL",
                {nowMillis(), userId, entryId, enterpriseId}) == 0)
-        throw HttpError(409, "流水已撤销");
+        refuseConflict("流水已撤销");
     if (c.exec("UPDATE fund_accounts SET balance = balance - ? WHERE id = ? AND enterprise_id = ? "
                "AND archived_at IS NULL",
                {income ? amount : -amount, accountId, enterpriseId}) == 0) {
         auto acc = findAccount(c, enterpriseId, accountId);
-        throw HttpError(
-            409, "账户「" + (acc ? acc->name : std::string("?")) + "」已删除，不能撤销其流水");
+        refuseConflict("账户「" + (acc ? acc->name : std::string("?")) +
+                       "」已删除，不能撤销其流水");
     }
     adjustTotals(c, day, enterpriseId, accountId, feeItemId, income ? -amount : 0,
                  income ? 0 : -amount, -1);

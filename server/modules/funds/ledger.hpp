@@ -27,7 +27,8 @@ struct Booking {
     std::optional<int64_t> userId;
 };
 
-// Books an entry; returns its id. Refuses (HttpError) an unknown or archived
+// Books an entry; returns its id. Refuses (Refused: NotFound, Conflict,
+// Invalid) an unknown or archived
 // account (409 "账户「…」已删除，不能记账"), an unknown fee item, a negative amount.
 int64_t bookEntry(db::Connection& c, const Booking& b);
 

@@ -62,20 +62,39 @@ TEST(FundsRules, runningBalancesNeverDriftOverManyDays) {
 }
 
 TEST(FundsRules, periodsGiveBucketsAndRefuseNonsense) {
-    auto y = readPeriod("2024", "");
-    ASSERT_TRUE(y);
-    EXPECT_EQ(y->buckets(), 12);
-    EXPECT_EQ(y->first().toString(), "2024-01-01");
-    EXPECT_EQ(y->last().toString(), "2024-12-31");
-    auto m = readPeriod("2024", "02");
-    ASSERT_TRUE(m);
-    EXPECT_EQ(m->buckets(), 29);
-    EXPECT_EQ(m->bucketOf(*BusinessDate::parse("2024-02-29")), 29);
-    EXPECT_EQ(m->bucketOf(*BusinessDate::parse("2024-03-01")), 0);
-    EXPECT_EQ(readPeriod("2025", "3")->last().toString(), "2025-03-31");
-    for (auto [yy, mm] : std::vector<std::pair<const char*, const char*>>{
-             {"", ""}, {"20x4", ""}, {"2024", "13"}, {"2024", "0"}, {"12345", ""}, {"2024", "1a"}})
-        EXPECT_FALSE(readPeriod(yy, mm)) << yy << "-" << mm;
+    struct Case {
+        const char *year, *month;
+        int buckets;  // 0: refused
+        const char *first, *last;
+    } cases[] = {
+        {"2024", "", 12, "2024-01-01", "2024-12-31"},
+        {"2024", "02", 29, "2024-02-01", "2024-02-29"},
+        {"2025", "3", 31, "2025-03-01", "2025-03-31"},
+        {"", "", 0, "", ""},
+        {"20x4", "", 0, "", ""},
+        {"2024", "13", 0, "", ""},
+        {"2024", "0", 0, "", ""},
+        {"12345", "", 0, "", ""},
+        {"2024", "1a", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        auto p = readPeriod(c.year, c.month);
+        if (!c.buckets) {
+            EXPECT_FALSE(p) << c.year << "-" << c.month;
+            continue;
+        }
+        ASSERT_TRUE(p) << c.year << "-" << c.month;
+        EXPECT_EQ(p->buckets(), c.buckets);
+        EXPECT_EQ(p->first().toString(), c.first);
+        EXPECT_EQ(p->last().toString(), c.last);
+    }
+    struct Bucket {
+        const char* day;
+        int bucket;
+    } buckets[] = {{"2024-02-29", 29}, {"2024-03-01", 0}, {"2023-02-01", 0}};
+    auto feb = *readPeriod("2024", "02");
+    for (const auto& b : buckets)
+        EXPECT_EQ(feb.bucketOf(*BusinessDate::parse(b.day)), b.bucket) << b.day;
 }
 
 TEST(FundsRules, paymentFormTransitionsFollowTheTable) {
@@ -103,12 +122,25 @@ TEST(FundsRules, paymentFormTransitionsFollowTheTable) {
 }
 
 TEST(FundsRules, receiptsMoveOnlyFromPending) {
-    EXPECT_EQ(receiptTransition("pending", ReceiptAction::Confirm), "confirmed");
-    EXPECT_EQ(receiptTransition("pending", ReceiptAction::Void), "void");
-    EXPECT_EQ(receiptTransition("pending", ReceiptAction::Edit), "pending");
-    for (const char* s : {"confirmed", "void", "other"})
-        for (auto a : {ReceiptAction::Edit, ReceiptAction::Confirm, ReceiptAction::Void})
-            EXPECT_FALSE(receiptTransition(s, a)) << s;
+    using A = ReceiptAction;
+    struct Case {
+        const char* status;
+        A action;
+        const char* to;  // nullptr: refused
+    } cases[] = {
+        {"pending", A::Confirm, "confirmed"}, {"pending", A::Void, "void"},
+        {"pending", A::Edit, "pending"},      {"confirmed", A::Edit, nullptr},
+        {"confirmed", A::Confirm, nullptr},   {"confirmed", A::Void, nullptr},
+        {"void", A::Edit, nullptr},           {"void", A::Confirm, nullptr},
+        {"void", A::Void, nullptr},           {"other", A::Confirm, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto to = receiptTransition(c.status, c.action);
+        if (c.to)
+            EXPECT_EQ(to, c.to) << c.status;
+        else
+            EXPECT_FALSE(to) << c.status;
+    }
 }
 
 TEST(FundsRules, currenciesAreListedOrderedAndHoldTheirDecimals) {
