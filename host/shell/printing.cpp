@@ -1,18 +1,17 @@
 #include "printing.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QPaintEngine>
-#include <QPainter>
-#include <QPrintPreviewDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QScopedValueRollback>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include "download_name.h"
+#include "downloads.h"
 #include "logging.h"
 
 namespace korvex::host {
@@ -24,20 +23,15 @@ QPageLayout defaultLayout() {
                        QPageLayout::Millimeter);
 }
 
-// Runs `start`, then waits in a local event loop until `done` is called.
-template <typename Start>
-void runAndWait(Start start) {
-    QEventLoop loop;
-    start([&loop] { loop.quit(); });
-    loop.exec();
-}
-
 }  // namespace
 
 PagePrinter::PagePrinter(QWebEngineView* view, std::function<void(const Json&)> sink,
                          QObject* parent)
     : QObject(parent), view_(view), sink_(std::move(sink)) {
-    connect(view_, &QWebEngineView::printRequested, this, &PagePrinter::print);
+    // Queued: the page's print() waits for the request to be handled, and
+    // the print itself needs the page; handling it later lets the page go on.
+    connect(view_, &QWebEngineView::printRequested, this, &PagePrinter::print,
+            Qt::QueuedConnection);
 }
 
 void PagePrinter::print() {
@@ -47,13 +41,14 @@ void PagePrinter::print() {
     }
     const QString pdfTarget = qEnvironmentVariable("KORVEX_PRINT_TO_PDF");
     if (!pdfTarget.isEmpty()) {
-        printToPdfFile(QDir(pdfTarget).absolutePath());
+        printToPdfFile(QDir(pdfTarget).absolutePath(), defaultLayout(), {});
     } else {
-        showPreview();
+        showDialog();
     }
 }
 
-void PagePrinter::printToPdfFile(const QString& path) {
+void PagePrinter::printToPdfFile(const QString& path, const QPageLayout& layout,
+                                 const QPageRanges& ranges) {
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         reportDone(false, path, QStringLiteral("cannot create the folder of %1").arg(path));
         return;
@@ -69,73 +64,44 @@ void PagePrinter::printToPdfFile(const QString& path) {
             reportDone(ok, path, ok ? QString() : QStringLiteral("cannot write %1").arg(path));
         });
     qCInfo(lcPrint).noquote() << "printing the page to" << path;
-    view_->printToPdf(path, defaultLayout());
+    view_->printToPdf(path, layout, ranges);
 }
 
-void PagePrinter::showPreview() {
-    QScopedValueRollback<bool> running(busy_, true);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(defaultLayout());
-    QPrintPreviewDialog preview(&printer, view_->window());
-    preview.setWindowTitle(view_->title().isEmpty() ? view_->window()->windowTitle()
-                                                    : view_->title());
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, &PagePrinter::paint);
-    qCInfo(lcPrint) << "print preview opened";
-    preview.exec();
-}
-
-void PagePrinter::paint(QPrinter* printer) {
-    // The preview paints pictures of the pages through an engine of its own;
-    // printing to a file has the PDF engine and a file name. That file is
-    // written by the web engine, which keeps the text as text (a printer gets
-    // pictures of the pages).
-    const QPaintEngine* engine = printer->paintEngine();
-    const bool preview = engine && engine->type() == QPaintEngine::Picture;
-    const bool toPdfFile = !preview && engine && engine->type() == QPaintEngine::Pdf &&
-                           printer->outputFormat() == QPrinter::PdfFormat &&
-                           !printer->outputFileName().isEmpty();
-    bool ok = false;
-    if (toPdfFile) {
-        const QString path = QFileInfo(printer->outputFileName()).absoluteFilePath();
-        runAndWait([&](auto done) {
-            auto connection = std::make_shared<QMetaObject::Connection>();
-            *connection = connect(view_, &QWebEngineView::pdfPrintingFinished, this,
-                                  [&ok, done, connection, path](const QString& file, bool success) {
-                                      if (file != path) return;
-                                      disconnect(*connection);
-                                      ok = success;
-                                      done();
-                                  });
-            view_->printToPdf(path, printer->pageLayout(), printer->pageRanges());
+void PagePrinter::showDialog() {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setPageLayout(defaultLayout());
+    // Without a printer the dialog offers "print to file": propose a PDF in
+    // the download folder, named after the page.
+    const QString title = view_->title().isEmpty() ? QStringLiteral("page") : view_->title();
+    printer->setOutputFileName(
+        QDir(DownloadKeeper::downloadDirectory())
+            .filePath(QString::fromStdString(safeFileName(title.toStdString() + ".pdf"))));
+    printer->setDocName(title);
+    QPrintDialog dialog(printer.get(), view_->window());
+    dialog.setWindowTitle(tr("Print"));
+    qCInfo(lcPrint) << "print dialog opened";
+    {
+        QScopedValueRollback<bool> running(busy_, true);
+        if (dialog.exec() != QDialog::Accepted) return;
+    }
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        // The web engine writes the file itself, which keeps the text as text.
+        printToPdfFile(QFileInfo(printer->outputFileName()).absoluteFilePath(),
+                       printer->pageLayout(), printer->pageRanges());
+        return;
+    }
+    busy_ = true;
+    const QString name = printer->printerName();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connect(
+        view_, &QWebEngineView::printFinished, this, [this, connection, printer, name](bool ok) {
+            disconnect(*connection);
+            busy_ = false;
+            reportDone(ok, name,
+                       ok ? QString() : QStringLiteral("the printer %1 failed").arg(name));
         });
-        reportDone(ok, path, ok ? QString() : QStringLiteral("cannot write %1").arg(path));
-        return;
-    }
-
-    runAndWait([&](auto done) {
-        auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = connect(view_, &QWebEngineView::printFinished, this,
-                              [&ok, done, connection](bool success) {
-                                  disconnect(*connection);
-                                  ok = success;
-                                  done();
-                              });
-        view_->print(printer);
-    });
-    if (preview) {
-        if (!ok) {
-            // Say so in the preview rather than leave it blank.
-            QPainter painter;
-            if (painter.begin(printer)) {
-                painter.drawText(printer->pageRect(QPrinter::DevicePixel), Qt::AlignCenter,
-                                 tr("The page could not be printed."));
-            }
-        }
-        return;
-    }
-    reportDone(
-        ok, printer->printerName(),
-        ok ? QString() : QStringLiteral("the printer %1 failed").arg(printer->printerName()));
+    qCInfo(lcPrint).noquote() << "printing the page on" << name;
+    view_->print(printer.get());
 }
 
 void PagePrinter::reportDone(bool ok, const QString& path, const QString& error) {

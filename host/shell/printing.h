@@ -1,7 +1,7 @@
 // Printing of the page. The page's print (window.print()) opens the print
-// preview of the platform; its Print button leads to the print dialog with the
-// printers and "print to file" (PDF). A PDF file is written by the web engine
-// itself, so its text stays text; a printer gets the rendered pages.
+// dialog of the platform with the printers and "print to file" (PDF; proposed
+// in the download folder). A PDF file is written by the web engine itself, so
+// its text stays text; a printer gets the rendered pages.
 //
 // For automation, KORVEX_PRINT_TO_PDF names a PDF file: the page's print then
 // writes that file (and its folder, when missing) without any dialog.
@@ -17,7 +17,8 @@
 
 #include "host_json.h"
 
-class QPrinter;
+class QPageLayout;
+class QPageRanges;
 class QWebEngineView;
 
 namespace korvex::host {
@@ -31,14 +32,12 @@ class PagePrinter : public QObject {
                 QObject* parent = nullptr);
 
     // Prints the page: into the KORVEX_PRINT_TO_PDF file when it is set, else
-    // through the print preview. A print asked for while one runs is ignored.
+    // through the print dialog. A print asked for while one runs is ignored.
     void print();
 
   private:
-    void printToPdfFile(const QString& path);
-    void showPreview();
-    // Paints the page onto a printer of the preview dialog; returns when done.
-    void paint(QPrinter* printer);
+    void printToPdfFile(const QString& path, const QPageLayout& layout, const QPageRanges& ranges);
+    void showDialog();
     void reportDone(bool ok, const QString& path, const QString& error);
 
     QWebEngineView* view_;

@@ -2,6 +2,7 @@
 // real window, against the host's private session runtime directory.
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
+import { writeFile } from 'node:fs/promises';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -110,24 +111,29 @@ test('take commands and get_launch_args answer; unknown names fail', async () =>
 });
 
 test('a write waiting for the session lock keeps the window responsive', async () => {
-  // Another process holds the lock for 1.5 s; the page's write waits for it
-  // on a worker thread while the page keeps answering.
+  // Another process holds the lock until told to let go; the page's write
+  // waits for it on a worker thread while the page keeps answering.
+  const release = join(host.runtimeDir, '..', 'release-lock');
   const holder = spawn(join(buildDir(), 'host', 'core', 'korvex_session_helper'), [
     host.runtimeDir,
-    'hold',
-    '1500',
+    'hold-until',
+    release,
   ]);
-  await new Promise((resolve, reject) => {
-    holder.stdout.once('data', resolve);
-    holder.once('exit', (code) => reject(new Error(`lock holder ended with ${code}`)));
-  });
-  const started = Date.now();
-  await host.page.evaluate(`window.__pendingWrite = window.__korvexHost.invoke(
-    'write_session_credential', ${JSON.stringify({ ...writeArgs, accessToken: 'late' })})
-    .then(() => 'written', (e) => e)`);
-  const pingStarted = Date.now();
-  assert.equal(await host.page.evaluate('1 + 1'), 2);
-  assert.ok(Date.now() - pingStarted < 1000, 'the page answered while the write waited');
+  try {
+    await new Promise((resolve, reject) => {
+      holder.stdout.once('data', resolve);
+      holder.once('exit', (code) => reject(new Error(`lock holder ended with ${code}`)));
+    });
+    await host.page.evaluate(`window.__pendingWrite = window.__korvexHost.invoke(
+      'write_session_credential', ${JSON.stringify({ ...writeArgs, accessToken: 'late' })})
+      .then(() => 'written', (e) => e), true`);
+    assert.equal(await host.page.evaluate('1 + 1'), 2, 'the page answers while the write waits');
+    const raced = await host.page.evaluate(
+      'Promise.race([window.__pendingWrite, new Promise((r) => setTimeout(() => r("waiting"), 300))])',
+    );
+    assert.equal(raced, 'waiting', 'the write waits for the lock');
+  } finally {
+    await writeFile(release, '');
+  }
   assert.equal(await host.page.evaluate('window.__pendingWrite'), 'written');
-  assert.ok(Date.now() - started >= 1000, 'the write waited for the lock');
 });
