@@ -444,6 +444,33 @@ TEST_P(AccountingTest, submitRefusesWhatDoesNotBalance) {
     EXPECT_NE(r.body.find("已停用"), std::string::npos) << r.body;
 }
 
+TEST_P(AccountingTest, amountsTravelAsExactDecimalNumbers) {
+    // 0.1 + 0.2 balances 0.3 exactly, and each figure goes out as its digits
+    // (never a binary double such as 0.30000000000000004 or 1E-1).
+    auto id = ok("POST", "vouchers",
+                 R"({"voucherType":"记","voucherDate":")" + today +
+                     R"(","voucherStatus":1,"entries":[)"
+                     R"({"summary":"a","subjectId":)" +
+                     std::to_string(subject("100201")) +
+                     R"(,"debitAmount":0.1,"creditAmount":0},)"
+                     R"({"summary":"b","subjectId":)" +
+                     std::to_string(subject("660201")) +
+                     R"(,"debitAmount":"0.2","creditAmount":""},)"
+                     R"({"summary":"c","subjectId":)" +
+                     std::to_string(subject("6001")) + R"(,"debitAmount":0,"creditAmount":0.3}]})")
+                  .as_object()
+                  .at("voucherId")
+                  .as_int64();
+    auto r = call("GET", "vouchers/" + std::to_string(id));
+    ASSERT_EQ(r.status, 200u) << r.body;
+    for (const char* text :
+         {R"("debitTotal":0.30,)", R"("creditTotal":0.30,)", R"("debitAmount":0.10,)",
+          R"("debitAmount":0.20,)", R"("creditAmount":0.30,)", R"("creditAmount":0.00,)"})
+        EXPECT_NE(r.body.find(text), std::string::npos) << text << " in " << r.body;
+    EXPECT_EQ(r.json().as_object().at("debitTotal").as_double(), 0.3);
+    EXPECT_EQ(scalar("SELECT debit_total FROM acc_vouchers WHERE id = ?", {id}), 30);
+}
+
 TEST_P(AccountingTest, closedPeriodsRefuseEntriesPostingAndUnposting) {
     auto closed = server->db().query(
         "SELECT id, code, start_date FROM acc_periods WHERE enterprise_id = 1 AND status = "

@@ -8,6 +8,8 @@ target_sources(korvex_server_lib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/routes_vouchers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/routes_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vouchers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/periods.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_chart.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_periods.cpp

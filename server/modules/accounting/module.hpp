@@ -1,5 +1,12 @@
 // Accounting: chart of subjects, periods, auxiliary accounting, vouchers and
-// their entries.
+// their entries (see README.md).
+//
+// Owns: acc_subjects, acc_periods, acc_period_log, acc_vouchers,
+// acc_voucher_lines, acc_voucher_audit, acc_voucher_counts,
+// acc_subject_period_balances, acc_aux_types, acc_aux_items
+// (migrations 0200_accounting.sql, 0201_accounting_line_copies.sql).
+// Offers: the reads declared in reads.hpp; nothing else of this module is for
+// other modules.
 #pragma once
 
 #include "app/app.hpp"

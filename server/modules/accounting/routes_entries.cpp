@@ -9,19 +9,19 @@
 #include "common/text.hpp"
 #include "common/time.hpp"
 #include "export/xlsx.hpp"
+#include "kit/answer.hpp"
 #include "kit/columns.hpp"
 #include "kit/money_json.hpp"
 #include "kit/read.hpp"
 #include "kit/rights.hpp"
 #include "kit/sql.hpp"
+#include "modules/accounting/entries.hpp"
 #include "modules/accounting/internal.hpp"
 #include "modules/accounting/store.hpp"
 
 namespace korvex::accounting {
 
 namespace {
-
-constexpr const char* kNoEntry = "分录不存在";
 
 constexpr const char* kSelect =
     "SELECT l.id, l.voucher_id, l.line_no, l.subject_id, s.code, s.name, l.debit, l.credit, "
@@ -112,15 +112,6 @@ Filter filterOf(int64_t ent, const std::function<std::optional<std::string>(cons
     return f;
 }
 
-struct EntryInput {
-    int64_t voucherId = 0;
-    int64_t entryNo = 1;
-    std::optional<int64_t> subjectId;
-    Money debit, credit;
-    std::string summary;
-    std::optional<int64_t> auxTypeId, auxItemId;
-};
-
 EntryInput readEntry(const json::object& body) {
     EntryInput in;
     auto vid = kit::optId(body, "voucherId", "凭证不存在");
@@ -138,63 +129,6 @@ EntryInput readEntry(const json::object& body) {
     in.auxTypeId = kit::optId(body, "auxiliaryType", "辅助核算类别不存在");
     in.auxItemId = kit::optId(body, "auxiliaryId", "辅助核算项目不存在");
     return in;
-}
-
-// The voucher a line change touches: must exist, be editable, and sit in an
-// open period.
-VoucherHead editableVoucher(db::Connection& c, int64_t ent, int64_t voucherId) {
-    auto r =
-        c.query("SELECT id FROM acc_vouchers WHERE enterprise_id = ? AND id = ?", {ent, voucherId});
-    if (r.empty()) throw HttpError(400, "关联的凭证 " + std::to_string(voucherId) + " 不存在");
-    auto v = loadVouchers(c, ent, {voucherId}).front();
-    if (auto why = statusRefusal(v.status, VoucherAction::Edit))
-        throw HttpError(409, "凭证 " + v.label() + "：" + *why);
-    auto p = periodById(c, ent, v.periodId);
-    if (p && p->closed()) throw HttpError(409, "会计期间 " + p->code + " 已结账，不能修改凭证分录");
-    beforeVoucherChange(c, ent, {v.id});  // settle() counts it again
-    return v;
-}
-
-void checkEntry(db::Connection& c, int64_t ent, const EntryInput& in, bool redInk) {
-    auto problems = draftProblems({{in.subjectId, in.debit, in.credit}}, redInk);
-    if (!problems.empty())
-        throw HttpError(400, problems.front().substr(problems.front().find("行") + 3));
-    if (in.subjectId && c.query("SELECT 1 FROM acc_subjects WHERE enterprise_id = ? AND id = ?",
-                                {ent, *in.subjectId})
-                            .empty())
-        throw HttpError(400, "会计科目不存在");
-    if (in.auxItemId) {
-        auto r = c.query("SELECT type_id FROM acc_aux_items WHERE enterprise_id = ? AND id = ?",
-                         {ent, *in.auxItemId});
-        if (r.empty()) throw HttpError(400, "辅助核算项目不存在");
-        if (in.auxTypeId && r.rows[0].getInt(0) != *in.auxTypeId)
-            throw HttpError(400, "辅助核算项目不属于所选的辅助核算类别");
-    }
-}
-
-int settleStatus(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId) {
-    refreshTotals(c, ent, v.id);
-    if (v.status != kPending) return v.status;
-    std::vector<LineFacts> lines;
-    for (const auto& r : c.query("SELECT subject_id, debit, credit FROM acc_voucher_lines WHERE "
-                                 "enterprise_id = ? AND voucher_id = ? ORDER BY line_no, id",
-                                 {ent, v.id})
-                             .rows)
-        lines.push_back({r.optInt(0), moneyAt(r, 1), moneyAt(r, 2)});
-    auto problems = balanceProblems(lines, subjectFacts(c, ent), v.reversalOfId.has_value());
-    if (problems.empty()) return v.status;
-    c.exec("UPDATE acc_vouchers SET status = 0 WHERE enterprise_id = ? AND id = ?", {ent, v.id});
-    audit(c, ent, v.id, "unsubmit", kPending, kDraft, userId,
-          "分录修改后不满足提交条件：" + problems.front());
-    return kDraft;
-}
-
-// After a line change: totals again, and a pending voucher that no longer
-// balances goes back to draft. Returns the voucher's status.
-int settle(db::Connection& c, int64_t ent, const VoucherHead& v, int64_t userId) {
-    int status = settleStatus(c, ent, v, userId);
-    afterVoucherChange(c, ent, {v.id});
-    return status;
 }
 
 }  // namespace
@@ -289,24 +223,10 @@ void registerEntryRoutes(http::Router& router, App& app) {
 
     router.post("/api/v1/finance/accounting/entries", [&app](http::Request& req) {
         auto ctx = kit::requireRight(req, app, kit::Right::Write);
-        auto in = readEntry(bodyObject(req));
-        int64_t id = 0;
-        int status = 0;
-        app.db.transaction([&](db::Connection& c) {
-            const int64_t ent = ctx.enterpriseId;
-            auto v = editableVoucher(c, ent, in.voucherId);
-            checkEntry(c, ent, in, v.reversalOfId.has_value());
-            id = c.insert(
-                "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, "
-                "summary, debit, credit, aux_item_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                {ent, v.id, in.entryNo, in.subjectId ? db::Value(*in.subjectId) : db::null(),
-                 in.summary, cents(in.debit), cents(in.credit),
-                 in.auxItemId ? db::Value(*in.auxItemId) : db::null()});
-            audit(c, ent, v.id, "update", v.status, v.status, ctx.userId, "新增分录");
-            status = settle(c, ent, v, ctx.userId);
-        });
-        return http::Response::json(
-            json::object{{"entryId", id}, {"id", id}, {"voucherStatus", status}});
+        auto saved = kit::take(
+            createEntry(app.db, {ctx.enterpriseId, ctx.userId}, readEntry(bodyObject(req))));
+        return http::Response::json(json::object{
+            {"entryId", saved.id}, {"id", saved.id}, {"voucherStatus", saved.voucherStatus}});
     });
 
     router.put("/api/v1/finance/accounting/entries", [&app](http::Request& req) {
@@ -314,50 +234,15 @@ void registerEntryRoutes(http::Router& router, App& app) {
         auto body = bodyObject(req);
         auto id = kit::optId(body, "entryId", kNoEntry);
         if (!id) throw HttpError(400, "entryId 不能为空");
-        auto in = readEntry(body);
-        int status = 0;
-        app.db.transaction([&](db::Connection& c) {
-            const int64_t ent = ctx.enterpriseId;
-            auto cur = c.query(
-                "SELECT voucher_id FROM acc_voucher_lines WHERE enterprise_id = ? AND id = ?",
-                {ent, *id});
-            if (cur.empty()) throw HttpError(404, kNoEntry);
-            int64_t oldVoucher = cur.rows[0].getInt(0);
-            auto from = editableVoucher(c, ent, oldVoucher);
-            auto to = oldVoucher == in.voucherId ? from : editableVoucher(c, ent, in.voucherId);
-            checkEntry(c, ent, in, to.reversalOfId.has_value());
-            c.exec(
-                "UPDATE acc_voucher_lines SET voucher_id = ?, line_no = ?, subject_id = ?, "
-                "summary = ?, debit = ?, credit = ?, aux_item_id = ? WHERE enterprise_id = ? "
-                "AND id = ?",
-                {to.id, in.entryNo, in.subjectId ? db::Value(*in.subjectId) : db::null(),
-                 in.summary, cents(in.debit), cents(in.credit),
-                 in.auxItemId ? db::Value(*in.auxItemId) : db::null(), ent, *id});
-            audit(c, ent, to.id, "update", to.status, to.status, ctx.userId, "修改分录");
-            if (from.id != to.id) {
-                audit(c, ent, from.id, "update", from.status, from.status, ctx.userId,
-                      "分录移至凭证 " + to.label());
-                settle(c, ent, from, ctx.userId);
-            }
-            status = settle(c, ent, to, ctx.userId);
-        });
-        return http::Response::json(json::object{{"voucherStatus", status}});
+        auto saved =
+            kit::take(updateEntry(app.db, {ctx.enterpriseId, ctx.userId}, *id, readEntry(body)));
+        return http::Response::json(json::object{{"voucherStatus", saved.voucherStatus}});
     });
 
     router.del("/api/v1/finance/accounting/entries/{id}", [&app](http::Request& req) {
         auto ctx = kit::requireRight(req, app, kit::Right::Write);
-        int64_t id = kit::pathId(req, "id", kNoEntry);
-        app.db.transaction([&](db::Connection& c) {
-            const int64_t ent = ctx.enterpriseId;
-            auto cur = c.query(
-                "SELECT voucher_id FROM acc_voucher_lines WHERE enterprise_id = ? AND id = ?",
-                {ent, id});
-            if (cur.empty()) throw HttpError(404, kNoEntry);
-            auto v = editableVoucher(c, ent, cur.rows[0].getInt(0));
-            c.exec("DELETE FROM acc_voucher_lines WHERE enterprise_id = ? AND id = ?", {ent, id});
-            audit(c, ent, v.id, "update", v.status, v.status, ctx.userId, "删除分录");
-            settle(c, ent, v, ctx.userId);
-        });
+        kit::take(
+            deleteEntry(app.db, {ctx.enterpriseId, ctx.userId}, kit::pathId(req, "id", kNoEntry)));
         return http::Response::noContent();
     });
 }

@@ -18,6 +18,7 @@
 #include "common/business_date.hpp"
 #include "common/decimal.hpp"
 #include "db/database.hpp"
+#include "kit/paging.hpp"
 #include "kit/sql.hpp"
 #include "modules/accounting/rules.hpp"
 
@@ -50,6 +51,64 @@ std::optional<PeriodRow> periodById(db::Connection& c, int64_t enterpriseId, int
 std::map<int64_t, PeriodRow> periodsById(db::Connection& c, int64_t enterpriseId);
 // Marks the earliest open period as the current one (none when all are closed).
 void refreshCurrentPeriod(db::Connection& c, int64_t enterpriseId);
+// Locked for the transaction's change (FOR UPDATE on PostgreSQL).
+std::optional<PeriodRow> periodByCode(db::Connection& c, int64_t enterpriseId,
+                                      const std::string& code);
+// Serialises closing and reopening within an enterprise (PostgreSQL; SQLite
+// writes one at a time anyway).
+void lockPeriodsOf(db::Connection& c, int64_t enterpriseId);
+std::vector<DateRange> periodRanges(db::Connection& c, int64_t enterpriseId);
+// The code of a closed period after `code` other than `self`, if any.
+std::optional<std::string> closedPeriodAfter(db::Connection& c, int64_t enterpriseId,
+                                             const std::string& code, int64_t self);
+// The first period before `code` that is not closed, if any.
+std::optional<std::string> openPeriodBefore(db::Connection& c, int64_t enterpriseId,
+                                            const std::string& code);
+// The id of the first period after `code`, if any.
+std::optional<int64_t> periodIdAfter(db::Connection& c, int64_t enterpriseId,
+                                     const std::string& code);
+// The code of the latest closed period ("" when none).
+std::string latestClosedCode(db::Connection& c, int64_t enterpriseId);
+
+struct PeriodRecord {
+    std::string code, name;
+    int year = 0, month = 0;
+    BusinessDate start, end;
+};
+// Both throw db::DbError on a taken code (unique violation).
+int64_t insertPeriod(db::Connection& c, int64_t enterpriseId, const PeriodRecord& p);
+void updatePeriodRow(db::Connection& c, int64_t enterpriseId, int64_t id, const PeriodRecord& p);
+// The period with its balances, log and kept counts.
+void deletePeriodRows(db::Connection& c, int64_t enterpriseId, int64_t id);
+void markPeriodClosed(db::Connection& c, int64_t enterpriseId, int64_t id, int64_t userId);
+void markPeriodReopened(db::Connection& c, int64_t enterpriseId, int64_t id,
+                        const std::string& reason, int64_t userId);
+
+bool periodHasVouchers(db::Connection& c, int64_t enterpriseId, int64_t periodId);
+bool periodHasOpenings(db::Connection& c, int64_t enterpriseId, int64_t periodId);
+// Whether vouchers of the period are dated outside [start, end].
+bool vouchersOutside(db::Connection& c, int64_t enterpriseId, int64_t periodId, BusinessDate start,
+                     BusinessDate end);
+struct Unposted {
+    int64_t count = 0;
+    std::string example;  // the label of one of them
+};
+// Vouchers of the period in draft, pending or reviewed.
+Unposted unpostedVouchers(db::Connection& c, int64_t enterpriseId, int64_t periodId);
+
+struct PeriodView {
+    int64_t id = 0;
+    std::string code, name;
+    BusinessDate start, end;
+    bool closed = false, current = false;
+    std::optional<int64_t> closedAt;  // epoch milliseconds
+    std::optional<std::string> reopenReason;
+    int64_t year = 0, month = 0;
+};
+// In code order; one page unless the whole list is asked for.
+std::vector<PeriodView> listPeriods(db::Database& db, int64_t enterpriseId, const kit::Page& page,
+                                    int64_t& total);
+std::optional<PeriodView> periodView(db::Database& db, int64_t enterpriseId, int64_t id);
 
 // ---- Vouchers (store_vouchers.cpp) -----------------------------------------
 
@@ -106,6 +165,19 @@ void deleteLine(db::Connection& c, int64_t enterpriseId, int64_t lineId);
 std::vector<int64_t> lineIdsOf(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 std::vector<LineRecord> linesOfVoucher(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 bool auxItemExists(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+// The category of an auxiliary item, if the item exists.
+std::optional<int64_t> auxItemType(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+bool voucherExists(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
+// The voucher a line belongs to, if the line exists.
+std::optional<int64_t> lineVoucher(db::Connection& c, int64_t enterpriseId, int64_t lineId);
+// One line with its number; returns its id.
+int64_t insertLine(db::Connection& c, int64_t enterpriseId, int64_t voucherId, int64_t lineNo,
+                   const LineRecord& l);
+// A line rewritten, possibly into another voucher.
+void moveLine(db::Connection& c, int64_t enterpriseId, int64_t lineId, int64_t voucherId,
+              int64_t lineNo, const LineRecord& l);
+// A pending voucher back to draft (its lines' copies follow in afterVoucherChange).
+void setDraft(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 
 // The label ("记-3") of a live (not voided) reversal of the voucher, if any.
 std::optional<std::string> liveReversalOf(db::Connection& c, int64_t enterpriseId,
@@ -146,6 +218,15 @@ void recountVouchers(db::Connection& c, int64_t enterpriseId);
 // Refused (Conflict) when a line has no subject.
 void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<int64_t>& ids,
                      int sign);
+
+// Every subject's figures in the period (debit sense).
+std::map<int64_t, PeriodFigures> periodFigures(db::Connection& c, int64_t enterpriseId,
+                                               int64_t periodId);
+// The period's openings become exactly these (others are set to zero).
+void replaceOpenings(db::Connection& c, int64_t enterpriseId, int64_t periodId,
+                     const std::map<int64_t, Money>& openings);
+// The period's debit, credit and line counts afresh from its posted lines.
+void recomputeMovements(db::Connection& c, int64_t enterpriseId, int64_t periodId);
 
 // The enterprise's subjects for the balance check.
 std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId);

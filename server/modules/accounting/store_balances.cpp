@@ -56,3 +56,51 @@ std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpri
 }
 
 }  // namespace korvex::accounting
+
+namespace korvex::accounting {
+
+std::map<int64_t, PeriodFigures> periodFigures(db::Connection& c, int64_t ent, int64_t periodId) {
+    std::map<int64_t, PeriodFigures> out;
+    for (const auto& r : c.query("SELECT subject_id, opening, debit, credit FROM "
+                                 "acc_subject_period_balances WHERE enterprise_id = ? AND "
+                                 "period_id = ?",
+                                 {ent, periodId})
+                             .rows)
+        out[r.getInt(0)] = {moneyAt(r, 1), moneyAt(r, 2), moneyAt(r, 3)};
+    return out;
+}
+
+void replaceOpenings(db::Connection& c, int64_t ent, int64_t periodId,
+                     const std::map<int64_t, Money>& openings) {
+    c.exec(
+        "UPDATE acc_subject_period_balances SET opening = 0 WHERE enterprise_id = ? AND "
+        "period_id = ? AND opening <> 0",
+        {ent, periodId});
+    std::vector<std::vector<db::Value>> rows;
+    for (const auto& [s, v] : openings)
+        if (v != Money()) rows.push_back({ent, periodId, s, cents(v), int64_t(0), int64_t(0)});
+    insertRows(c,
+               "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, "
+               "opening, debit, credit)",
+               rows,
+               " ON CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET opening = "
+               "excluded.opening");
+}
+
+void recomputeMovements(db::Connection& c, int64_t ent, int64_t periodId) {
+    c.exec(
+        "UPDATE acc_subject_period_balances SET debit = 0, credit = 0, line_count = 0 WHERE "
+        "enterprise_id = ? AND period_id = ?",
+        {ent, periodId});
+    c.exec(
+        "INSERT INTO acc_subject_period_balances (enterprise_id, period_id, subject_id, opening, "
+        "debit, credit, line_count) SELECT v.enterprise_id, v.period_id, l.subject_id, 0, "
+        "SUM(l.debit), SUM(l.credit), COUNT(*) FROM acc_voucher_lines l JOIN acc_vouchers v ON "
+        "v.id = l.voucher_id AND v.enterprise_id = l.enterprise_id WHERE v.enterprise_id = ? AND "
+        "v.period_id = ? AND v.status = 3 GROUP BY v.enterprise_id, v.period_id, l.subject_id ON "
+        "CONFLICT (enterprise_id, period_id, subject_id) DO UPDATE SET debit = excluded.debit, "
+        "credit = excluded.credit, line_count = excluded.line_count",
+        {ent, periodId});
+}
+
+}  // namespace korvex::accounting

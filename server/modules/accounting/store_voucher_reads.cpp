@@ -17,10 +17,6 @@ constexpr const char* kHeadSelect =
     "v.enterprise_id LEFT JOIN users pu ON pu.id = v.preparer_id LEFT JOIN users ru ON ru.id = "
     "v.reviewer_id LEFT JOIN users xu ON xu.id = v.poster_id";
 
-std::optional<std::string> optText(const db::Row& r, size_t i) {
-    return r.isNull(i) ? std::nullopt : std::optional(r.getString(i));
-}
-
 VoucherView headOf(const db::Row& r) {
     VoucherView v;
     v.id = r.getInt(0);
@@ -30,8 +26,8 @@ VoucherView headOf(const db::Row& r) {
     v.status = r.getInt(4);
     v.attachments = r.getInt(5);
     v.originalDocNo = r.getString(6);
-    v.preparerName = optText(r, 7);
-    v.reviewerName = optText(r, 8);
+    v.preparerName = r.optString(7);
+    v.reviewerName = r.optString(8);
     v.remark = r.getString(9);
     v.createdAt = r.getInt(10);
     v.periodId = r.getInt(11);
@@ -39,7 +35,7 @@ VoucherView headOf(const db::Row& r) {
     v.debitTotal = moneyAt(r, 13);
     v.creditTotal = moneyAt(r, 14);
     v.summary = r.getString(15);
-    v.posterName = optText(r, 16);
+    v.posterName = r.optString(16);
     v.reviewedAt = r.optInt(17);
     v.postedAt = r.optInt(18);
     v.reversalOfId = r.optInt(19);
@@ -68,13 +64,13 @@ std::map<int64_t, std::vector<LineView>> linesOf(db::Connection& c, int64_t ent,
         l.entryNo = row.getInt(2);
         l.summary = row.getString(3);
         l.subjectId = row.optInt(4);
-        l.subjectCode = optText(row, 5);
-        l.subjectName = optText(row, 6);
+        l.subjectCode = row.optString(5);
+        l.subjectName = row.optString(6);
         l.debit = moneyAt(row, 7);
         l.credit = moneyAt(row, 8);
         l.auxItemId = row.optInt(9);
         l.auxTypeId = row.optInt(10);
-        l.auxItemName = optText(row, 11);
+        l.auxItemName = row.optString(11);
         out[row.getInt(0)].push_back(std::move(l));
     }
     return out;
@@ -292,8 +288,8 @@ std::vector<AuditRow> voucherAudit(db::Database& db, int64_t ent, int64_t vouche
                   "a.enterprise_id = ? AND a.voucher_id = ? ORDER BY a.id",
                   {ent, voucherId})
              .rows)
-        out.push_back(
-            {r.getString(0), r.optInt(1), r.optInt(2), optText(r, 3), r.getInt(4), r.getString(5)});
+        out.push_back({r.getString(0), r.optInt(1), r.optInt(2), r.optString(3), r.getInt(4),
+                       r.getString(5)});
     return out;
 }
 

@@ -146,6 +146,49 @@ bool auxItemExists(db::Connection& c, int64_t ent, int64_t itemId) {
                 .empty();
 }
 
+std::optional<int64_t> auxItemType(db::Connection& c, int64_t ent, int64_t itemId) {
+    auto r = c.query("SELECT type_id FROM acc_aux_items WHERE enterprise_id = ? AND id = ?",
+                     {ent, itemId});
+    if (r.empty()) return std::nullopt;
+    return r.rows[0].getInt(0);
+}
+
+bool voucherExists(db::Connection& c, int64_t ent, int64_t voucherId) {
+    return !c.query("SELECT 1 FROM acc_vouchers WHERE enterprise_id = ? AND id = ?",
+                    {ent, voucherId})
+                .empty();
+}
+
+std::optional<int64_t> lineVoucher(db::Connection& c, int64_t ent, int64_t lineId) {
+    auto r = c.query("SELECT voucher_id FROM acc_voucher_lines WHERE enterprise_id = ? AND id = ?",
+                     {ent, lineId});
+    if (r.empty()) return std::nullopt;
+    return r.rows[0].getInt(0);
+}
+
+int64_t insertLine(db::Connection& c, int64_t ent, int64_t voucherId, int64_t lineNo,
+                   const LineRecord& l) {
+    return c.insert(
+        "INSERT INTO acc_voucher_lines (enterprise_id, voucher_id, line_no, subject_id, summary, "
+        "debit, credit, aux_item_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {ent, voucherId, lineNo, optValue(l.subjectId), l.summary, cents(l.debit), cents(l.credit),
+         optValue(l.auxItemId)});
+}
+
+void moveLine(db::Connection& c, int64_t ent, int64_t lineId, int64_t voucherId, int64_t lineNo,
+              const LineRecord& l) {
+    c.exec(
+        "UPDATE acc_voucher_lines SET voucher_id = ?, line_no = ?, subject_id = ?, summary = ?, "
+        "debit = ?, credit = ?, aux_item_id = ? WHERE enterprise_id = ? AND id = ?",
+        {voucherId, lineNo, optValue(l.subjectId), l.summary, cents(l.debit), cents(l.credit),
+         optValue(l.auxItemId), ent, lineId});
+}
+
+void setDraft(db::Connection& c, int64_t ent, int64_t voucherId) {
+    c.exec("UPDATE acc_vouchers SET status = 0 WHERE enterprise_id = ? AND id = ?",
+           {ent, voucherId});
+}
+
 std::optional<std::string> liveReversalOf(db::Connection& c, int64_t ent, int64_t voucherId) {
     auto r = c.query(
         "SELECT voucher_type, voucher_no FROM acc_vouchers WHERE enterprise_id = ? AND "
