@@ -94,6 +94,7 @@ VoucherInput readVoucher(const json::object& body) {
 
 std::vector<LineFacts> factsOf(const std::vector<LineInput>& lines) {
     std::vector<LineFacts> out;
+    out.reserve(lines.size());
     for (const auto& l : lines) out.push_back({l.subjectId, l.debit, l.credit});
     return out;
 }
