@@ -737,7 +737,7 @@ std::optional<Url> parseUrl(std::string_view text) {
                 break;
             case State::Authority:
                 if (c == '@') {
-                    if (atSignSeen) buffer = U"%40" + buffer;
+                    if (atSignSeen) buffer.insert(0, U"%40");
                     atSignSeen = true;
                     for (char32_t bc : buffer) {
                         if (bc == ':' && !passwordTokenSeen) {

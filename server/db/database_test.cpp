@@ -82,6 +82,7 @@ TEST_P(DatabaseTest, transactionRollsBackOnThrowAndReportsUniqueViolations) {
 
 TEST_P(DatabaseTest, concurrentWritersLoseNothing) {
     std::vector<std::thread> threads;
+    threads.reserve(4);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([this, t] {
             for (int i = 0; i < 25; ++i) {

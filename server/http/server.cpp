@@ -198,7 +198,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
                                                                 started)
                           .count();
             log::info(remote_, " ", method, " ", logPath, " ", res.status, " ",
-                      static_cast<long>(ms * 1000) / 1000.0, "ms");
+                      static_cast<double>(static_cast<long>(ms * 1000)) / 1000.0, "ms");
         }
         bhttp::async_write(
             stream_, *msg,
@@ -218,7 +218,7 @@ class Session : public std::enable_shared_from_this<Session<Stream>> {
             if (k.find_first_of("\r\n") != std::string::npos ||
                 v.find_first_of("\r\n") != std::string::npos)
                 continue;
-            head += k + ": " + v + "\r\n";
+            head.append(k).append(": ").append(v).append("\r\n");
         }
         head += "\r\n";
         if (srv_.config.accessLog) log::info(remote_, " ", method, " ", logPath, " 200 stream");
@@ -335,7 +335,15 @@ Server::Server(ServerConfig config, const Router& router)
     : impl_(std::make_unique<Impl>(std::move(config), router)) {}
 
 Server::~Server() {
-    stop();
+    // A destructor must not throw: a shutdown that fails is logged, and the
+    // process ends anyway.
+    try {
+        stop();
+    } catch (const std::exception& e) {
+        log::warn("server shutdown failed: ", e.what());
+    } catch (...) {
+        log::warn("server shutdown failed");
+    }
 }
 
 uint16_t Server::start() {
