@@ -59,6 +59,25 @@ tidy_run() {
   # run-clang-tidy takes regexes; the paths are anchored and escaped.
   local patterns
   patterns=$(sed -E 's/[][\.^$*+?(){}|]/\\&/g; s/^/^/; s/$/$/' <<<"$files")
+  # The compile database holds GCC-only flags (-Wno-restrict,
+  # -fno-var-tracking-assignments, ...) that clang reports as errors: tidy
+  # reads a copy without the options clang does not know.
+  local tidy_db
+  tidy_db=$(mktemp -d)
+  python3 - "$db" "$tidy_db/compile_commands.json" <<'PY'
+import json, sys
+gcc_only = ("-fno-var-tracking-assignments", "-Wno-maybe-uninitialized", "-Wno-restrict")
+entries = json.load(open(sys.argv[1]))
+for e in entries:
+    if "command" in e:
+        e["command"] = " ".join(w for w in e["command"].split(" ") if w not in gcc_only)
+    if "arguments" in e:
+        e["arguments"] = [w for w in e["arguments"] if w not in gcc_only]
+json.dump(entries, open(sys.argv[2], "w"))
+PY
+  local rc=0
   # shellcheck disable=SC2086
-  run-clang-tidy -p "$root/build" -j2 -quiet $patterns
+  run-clang-tidy -p "$tidy_db" -j2 -quiet $patterns || rc=$?
+  rm -rf "$tidy_db"
+  return "$rc"
 }

@@ -134,7 +134,7 @@ json::value exactNumber(std::string_view digits) {
     s.reserve(kMark.size() + digits.size());
     s += kMark;
     s += digits;
-    return json::value(std::move(s));
+    return json::value(s);
 }
 
 std::string_view exactDigits(const json::value& v) {

@@ -18,7 +18,7 @@ std::vector<std::string> splitPath(std::string_view path) {
     return out;
 }
 
-void Router::add(Method method, std::string pattern, Handler handler) {
+void Router::add(Method method, const std::string& pattern, Handler handler) {
     routes_.push_back(Route{method, splitPath(pattern), std::move(handler)});
 }
 

@@ -14,15 +14,11 @@ using Handler = std::function<Response(Request&)>;
 
 class Router {
   public:
-    void add(Method method, std::string pattern, Handler handler);
-    void get(std::string pattern, Handler h) { add(Method::Get, std::move(pattern), std::move(h)); }
-    void post(std::string pattern, Handler h) {
-        add(Method::Post, std::move(pattern), std::move(h));
-    }
-    void put(std::string pattern, Handler h) { add(Method::Put, std::move(pattern), std::move(h)); }
-    void del(std::string pattern, Handler h) {
-        add(Method::Delete, std::move(pattern), std::move(h));
-    }
+    void add(Method method, const std::string& pattern, Handler handler);
+    void get(const std::string& pattern, Handler h) { add(Method::Get, pattern, std::move(h)); }
+    void post(const std::string& pattern, Handler h) { add(Method::Post, pattern, std::move(h)); }
+    void put(const std::string& pattern, Handler h) { add(Method::Put, pattern, std::move(h)); }
+    void del(const std::string& pattern, Handler h) { add(Method::Delete, pattern, std::move(h)); }
 
     // Fallback for paths no route matches (e.g. the client's static files).
     void setFallback(Handler h) { fallback_ = std::move(h); }

@@ -191,5 +191,6 @@ TEST(Outcomes, carryAValueOrARefusalToTheRoute) {
     auto refused = attempt([]() -> Outcome<int> { return Refusal::conflict("已过账"); });
     EXPECT_EQ(statusOf([&] { take(refused); }), 409u);
     // Faults are not answers: they pass through.
-    EXPECT_THROW(attempt([]() -> int { throw std::runtime_error("db"); }), std::runtime_error);
+    EXPECT_THROW((void)attempt([]() -> int { throw std::runtime_error("db"); }),
+                 std::runtime_error);
 }

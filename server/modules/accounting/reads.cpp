@@ -290,8 +290,9 @@ Money netBeforeLine(db::Connection& c, int64_t eid, const std::vector<int64_t>& 
     // A voucher's date lies in its period, so the lines before this one in
     // the period are an index range from the period's first day up to it.
     auto params = subjectParams(eid, subjectIds);
-    for (db::Value v : std::vector<db::Value>{fromDay.toString(), line.date.toString(), line.type,
-                                              line.no, line.voucherId, line.lineNo, line.lineId})
+    for (const db::Value& v :
+         std::vector<db::Value>{fromDay.toString(), line.date.toString(), line.type, line.no,
+                                line.voucherId, line.lineNo, line.lineId})
         params.push_back(v);
     return net(c.query("SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0)" +
                            postedLinesOf(subjectIds.size()) + " AND l.voucher_date >= ? AND (" +

@@ -30,6 +30,7 @@ void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<
         }
     }
     std::vector<std::vector<db::Value>> rows;
+    rows.reserve(sums.size());
     for (const auto& [key, val] : sums)
         rows.push_back({enterpriseId, key.first, key.second, int64_t(0),
                         cents(std::get<0>(val).times(sign)), cents(std::get<1>(val).times(sign)),

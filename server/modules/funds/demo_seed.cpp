@@ -283,10 +283,10 @@ void seedDemo(db::Connection& c, const demo::SeedContext& ctx) {
     };
     int formScale = std::min(ctx.scale, 10);
     std::vector<int> states;
-    for (int i = 0; i < 8 * formScale; ++i) states.push_back(0);
-    for (int i = 0; i < 10 * formScale; ++i) states.push_back(1);
-    for (int i = 0; i < 24 * formScale; ++i) states.push_back(2);
-    for (int i = 0; i < 5 * formScale; ++i) states.push_back(3);
+    states.insert(states.end(), 8 * formScale, 0);
+    states.insert(states.end(), 10 * formScale, 1);
+    states.insert(states.end(), 24 * formScale, 2);
+    states.insert(states.end(), 5 * formScale, 3);
     int64_t bankMethod = method("bank"), alipayMethod = method("alipay");
     for (size_t i = 0; i < states.size(); ++i) {
         int state = states[i];

@@ -95,6 +95,7 @@ std::vector<DayRow> expectedDays(const std::vector<Raw>& raw, const Pred& scope,
     for (const auto& [key, flow] : all)  // ordered by currency, then day
         balance[key] = running[key.first] += flow.first - flow.second;
     std::vector<DayRow> out;
+    out.reserve(hit.size());
     for (const auto& [key, flow] : hit)
         out.push_back({key.second, key.first, flow.first, flow.second, balance[key]});
     std::sort(out.begin(), out.end(), [](const DayRow& a, const DayRow& b) {
@@ -275,9 +276,13 @@ TEST_P(FundsTest, balancesEqualTheirEntriesAndTheLastDayUnderRandomBookingsAndRe
     };
     Pred any = [](const Raw&) { return true; };
     auto onAccount = [](int64_t id) { return [id](const Raw& e) { return e.account == id; }; };
-    auto inCurrency = [](std::string c) { return [c](const Raw& e) { return e.currency == c; }; };
+    auto inCurrency = [](const std::string& c) {
+        return [c](const Raw& e) { return e.currency == c; };
+    };
     Pred isFreight = [freight](const Raw& e) { return e.item == freight; };
-    auto both = [](Pred a, Pred b) { return [a, b](const Raw& e) { return a(e) && b(e); }; };
+    auto both = [](const Pred& a, const Pred& b) {
+        return [a, b](const Raw& e) { return a(e) && b(e); };
+    };
     struct Case {
         json::object body;
         Pred scope, match;
@@ -931,7 +936,10 @@ TEST_P(FundsTest, monthTotalsStatisticsDetailAndExportNeverAddTwoCurrencies) {
     EXPECT_EQ(refused(get("journal/getPieData?year=" + year), 400),
               "账户涉及多个币种（CNY、USD），请选择币种后再查看统计");
     for (const std::string code : {"CNY", "USD"}) {
-        auto line = ok(get("journal/getLineData?year=" + year + "&currency=" + code)).as_object();
+        std::string lineQuery = "journal/getLineData?year=" + year;
+        lineQuery += "&currency=";
+        lineQuery += code;
+        auto line = ok(get(lineQuery)).as_object();
         ASSERT_EQ(line.size(), 12u);
         for (int m = 1; m <= 12; ++m) {
             char mm[8];
@@ -943,7 +951,10 @@ TEST_P(FundsTest, monthTotalsStatisticsDetailAndExportNeverAddTwoCurrencies) {
             EXPECT_EQ(cents(line.at(std::to_string(m)).at("pay")), want.second) << code << m;
         }
         int64_t pie = 0;
-        auto slices = ok(get("journal/getPieData?year=" + year + "&currency=" + code));
+        std::string pieQuery = "journal/getPieData?year=" + year;
+        pieQuery += "&currency=";
+        pieQuery += code;
+        auto slices = ok(get(pieQuery));
         for (auto& slice : slices.as_array()) pie += cents(slice.at("pay"));
         EXPECT_EQ(pie, sums([&](const Raw& e) {
                            return e.currency == code && e.day.substr(0, 4) == year;

@@ -454,6 +454,7 @@ http::Response exportJournal(db::Database& db, int64_t enterpriseId, const Journ
     // One total per currency; nothing adds two of them.
     if (auto one = f.single(); one && totals.empty()) totals[*one];
     std::vector<std::string> codes;
+    codes.reserve(totals.size());
     for (const auto& [code, total] : totals) codes.push_back(code);
     for (const auto& code : orderedCurrencies(codes))
         wb.addRow({"合计 " + code, {}, {}, code, {}, totals[code].first, totals[code].second},
