@@ -30,9 +30,9 @@ export default {
     if (!from) return {};
     function check(node, source) {
       if (!source || source.type !== "Literal" || typeof source.value !== "string") return;
-      const spec = source.value;
-      if (!spec.startsWith(".") && !path.isAbsolute(spec)) return;
-      const to = moduleOf(path.resolve(path.dirname(filename), spec));
+      const target = source.value;
+      if (!target.startsWith(".") && !path.isAbsolute(target)) return;
+      const to = moduleOf(path.resolve(path.dirname(filename), target));
       if (to && to !== from) context.report({ node: source, messageId: "crossModule", data: { from, to } });
     }
     return {
