@@ -23,6 +23,8 @@
 
 namespace korvex::host {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): the members' moves are noexcept;
+// clang-tidy does not see through nlohmann's invariant check in its move.
 struct CommandOutcome {
     bool ok = false;
     Json value;         // the result when ok

@@ -1,6 +1,6 @@
 # clang-tidy (.clang-tidy at the root) over the C++ sources of server/ and
-# host/core/ in build/compile_commands.json (the Qt shell, host/shell, has not
-# been cleaned for it yet and stays outside). Sourced by scripts/test.
+# host/ in build/compile_commands.json (generated moc sources excluded).
+# Sourced by scripts/test.
 #
 # A whole-tree run takes far longer than the rest of the test command on two
 # cores, so by default only what changed is checked:
@@ -26,7 +26,7 @@ tidy_files() {
   local db="$1" all="${KORVEX_TIDY:-}" base changed
   local sources
   sources=$(python3 -c 'import json,sys; [print(e["file"]) for e in json.load(open(sys.argv[1]))]' "$db" |
-            grep -E "^$PWD/(server|host/core)/" | sort -u)
+            grep -E "^$PWD/(server|host)/" | sort -u)
   base=$(tidy_base)
   if [ "$all" != all ] && [ -z "$base" ]; then all=all; fi
   if [ "$all" != all ]; then
@@ -38,8 +38,8 @@ tidy_files() {
   while read -r f; do
     [ -n "$f" ] && [ -f "$f" ] || continue
     case "$f" in
-      server/*.cpp | host/core/*.cpp) grep -x "$PWD/$f" <<<"$sources" || true ;;
-      server/*.hpp | server/*.h | host/core/*.hpp | host/core/*.h)
+      server/*.cpp | host/*.cpp) grep -x "$PWD/$f" <<<"$sources" || true ;;
+      server/*.hpp | server/*.h | host/*.hpp | host/*.h)
         # the sources that include it by its file name
         grep -lE "#include \"([^\"]*/)?$(basename "$f")\"" $sources 2>/dev/null || true ;;
     esac
