@@ -23,8 +23,9 @@
 
 namespace korvex::host {
 
-// NOLINTNEXTLINE(bugprone-exception-escape): the members' moves are noexcept;
-// clang-tidy does not see through nlohmann's invariant check in its move.
+// The members' moves are noexcept; clang-tidy does not see through the
+// invariant check inside nlohmann's move and reports one.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct CommandOutcome {
     bool ok = false;
     Json value;         // the result when ok
