@@ -31,14 +31,29 @@ export function FilterBar({ children, searchLabel, resetLabel, onSearch, onReset
   return (
     <div className="mb-3 flex flex-wrap items-end gap-2" data-testid={testId}>
       {children}
-      <Button color="primary" onPress={onSearch}>
-        {searchLabel}
-      </Button>
-      <Button variant="flat" onPress={onReset}>
-        {resetLabel}
-      </Button>
+      <FilterActions searchLabel={searchLabel} resetLabel={resetLabel} onSearch={onSearch} onReset={onReset} />
       {extra}
     </div>
+  );
+}
+
+/** Search (primary) and Reset, for a filter row laid out by its page (a list's toolbar, a row with a popover). */
+export function FilterActions({
+  searchLabel,
+  resetLabel,
+  onSearch,
+  onReset,
+  size,
+}: Pick<FilterBarProps, "searchLabel" | "resetLabel" | "onSearch" | "onReset"> & { size?: "sm" | "md" }) {
+  return (
+    <>
+      <Button color="primary" size={size} onPress={onSearch}>
+        {searchLabel}
+      </Button>
+      <Button variant="flat" size={size} onPress={onReset}>
+        {resetLabel}
+      </Button>
+    </>
   );
 }
 

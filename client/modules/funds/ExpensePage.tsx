@@ -10,7 +10,7 @@ import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
 import { ListFilters, NO_LIST_FILTERS, useListFilters, type ListFilterValues } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { feeItemApi, journalApi, type FeeItem, type JournalDay, type JournalEntry, type JournalFilter } from "./api";
-import { feeItemChoices, sumColumns, type DayRow } from "./components/dayColumns";
+import { feeItemChoices, journalFilterTexts, sumColumns, type DayRow } from "./components/dayColumns";
 import { DayDetailPanel, detailTexts } from "./components/DayDetailPanel";
 import { EntryDialog, entryTexts, type EntryForm } from "./components/EntryDialog";
 import { FeeItemEditor } from "./components/FeeItemEditor";
@@ -168,14 +168,7 @@ export function ExpensePage() {
             onChange={filters.change}
             order={RANGE_PICK_SEARCH}
             pickItems={feeItemChoices(feeItems)}
-            texts={{
-              pick: t("expense.filters.feeProject"),
-              pickPlaceholder: t("expense.filters.allFeeProjects"),
-              search: t("expense.filters.searchPlaceholder"),
-              searchPlaceholder: t("expense.filters.searchPlaceholder"),
-              from: t("expense.filters.fromDate"),
-              to: t("expense.filters.toDate"),
-            }}
+            texts={journalFilterTexts(t, "expense", t("expense.filters.searchPlaceholder"))}
             onSubmit={query}
             onClearSearch={() => load(1, { ...current, search: "" })}
           >

@@ -11,7 +11,7 @@ import { ListFilters, useListFilters } from "../../../core/ui/FilterBar";
 import { journalApi, type FeeItem, type JournalDay, type JournalEntry, type JournalFilter } from "../api";
 import { useDayDetail } from "../hooks/useDayDetail";
 import { dayKey, entryProblem, splitDayKey } from "../rules";
-import { feeItemChoices, sumColumns, type DayRow } from "./dayColumns";
+import { feeItemChoices, journalFilterTexts, sumColumns, type DayRow } from "./dayColumns";
 import { DayDetailPanel, detailTexts } from "./DayDetailPanel";
 import { EntryDialog, entryTexts, type EntryForm } from "./EntryDialog";
 
@@ -163,14 +163,7 @@ export function JournalSection({
         onChange={filters.change}
         order={PICK_SEARCH_RANGE}
         pickItems={feeItemChoices(feeItems)}
-        texts={{
-          pick: t("common.filters.feeProject"),
-          pickPlaceholder: t("common.filters.allFeeProjects"),
-          search: t("common.filters.search"),
-          searchPlaceholder: t("common.filters.searchPlaceholder"),
-          from: t("common.filters.fromDate"),
-          to: t("common.filters.toDate"),
-        }}
+        texts={journalFilterTexts(t, "common", t("common.filters.search"))}
       />
     </>
   );
