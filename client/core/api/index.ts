@@ -12,7 +12,18 @@ export {
   type Query,
   type QueryValue,
 } from "./financeApi";
-export { detailFrom, getPage, listFrom, omitEmpty, pageFrom, postPage, queryOf, type Page } from "./lists";
+export {
+  detailFrom,
+  getPage,
+  listFrom,
+  omitEmpty,
+  pageFrom,
+  postPage,
+  queryOf,
+  recordOf,
+  rowsOf,
+  type Page,
+} from "./lists";
 export { EMPTY_MARK, formatDate, formatDateTime, formatMoney, formatNumber, parseAmount } from "./format";
 export { exportFileName, setFileSaver, type FileSaver } from "./saveFile";
 export { setApiSessionProvider, type ApiSessionProvider } from "./session";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { FinanceApiError } from "./errors";
 import { failureText } from "../actions/actions";
-import { detailFrom, omitEmpty, pageFrom, queryOf } from "./lists";
+import { detailFrom, rowsOf, omitEmpty, pageFrom, queryOf } from "./lists";
 
 describe("list requests leave out what the user left empty", () => {
   it("drops undefined, null and blank texts and keeps 0, false and arrays", () => {
@@ -29,6 +29,17 @@ describe("pageFrom reads every list answer shape", () => {
     expect(detailFrom({ data: { id: 1 } })).toEqual({ id: 1 });
     expect(detailFrom({ id: 2, data: [1] })).toEqual({ id: 2, data: [1] });
     expect(detailFrom(null)).toEqual({});
+  });
+
+  it("reads each row of a list into a record, a row that is no object as empty fields", () => {
+    const to = (w: Record<string, unknown>) => ({ id: String(w.id ?? "") });
+    expect(rowsOf({ records: [{ id: 7 }, null, "x", [1]] }, to)).toEqual([
+      { id: "7" },
+      { id: "" },
+      { id: "" },
+      { id: "" },
+    ]);
+    expect(rowsOf(undefined, to)).toEqual([]);
   });
 });
 

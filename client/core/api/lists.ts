@@ -6,6 +6,8 @@
  */
 import { getJson, postJson, type Query } from "./financeApi";
 
+type Rec = Record<string, unknown>;
+
 /** One page of a list: its rows and the number of rows of all pages. */
 export interface Page<R> {
   rows: R[];
@@ -45,6 +47,20 @@ export function listFrom<R = Record<string, unknown>>(answer: unknown, fields: r
   return [];
 }
 
+/** A part of an answer as a record: itself when it is an object (not an array), else an empty record. */
+export function recordOf(v: unknown): Rec {
+  return v && typeof v === "object" && !Array.isArray(v) ? (v as Rec) : {};
+}
+
+/**
+ * The list of an answer (see `listFrom`), each row read by `to`; a row that is
+ * not an object is read as an empty record, so a malformed row gives empty
+ * fields rather than a crash.
+ */
+export function rowsOf<R>(answer: unknown, to: (row: Rec) => R, fields?: readonly string[]): R[] {
+  return listFrom<unknown>(answer, fields).map((row) => to(recordOf(row)));
+}
+
 /**
  * One page of an answer: its list (see `listFrom`) and `total` when that is a
  * number or a numeric text; without one, the length of the list.
@@ -67,18 +83,19 @@ export function detailFrom<R extends Record<string, unknown> = Record<string, un
   return {} as R;
 }
 
-/** GETs one page of a list with the set values of `query`. */
-export async function getPage<R = Record<string, unknown>>(
-  path: string,
-  query: Record<string, unknown>,
-): Promise<Page<R>> {
-  return pageFrom<R>(await getJson(path, queryOf(query)));
+/** One page of an answer, its rows read by `to` when given (see `rowsOf`). */
+function readPage<R>(answer: unknown, to?: (row: Rec) => R): Page<R> {
+  if (!to) return pageFrom<R>(answer);
+  const page = pageFrom<unknown>(answer);
+  return { rows: rowsOf(page.rows, to), total: page.total };
 }
 
-/** POSTs the set values of `body` and reads one page of a list. */
-export async function postPage<R = Record<string, unknown>>(
-  path: string,
-  body: Record<string, unknown>,
-): Promise<Page<R>> {
-  return pageFrom<R>(await postJson(path, omitEmpty(body)));
+/** GETs one page of a list with the set values of `query`; `to` reads each row into the module's record. */
+export async function getPage<R = Rec>(path: string, query: Rec, to?: (row: Rec) => R): Promise<Page<R>> {
+  return readPage(await getJson(path, queryOf(query)), to);
+}
+
+/** POSTs the set values of `body` and reads one page of a list; `to` reads each row into the module's record. */
+export async function postPage<R = Rec>(path: string, body: Rec, to?: (row: Rec) => R): Promise<Page<R>> {
+  return readPage(await postJson(path, omitEmpty(body)), to);
 }

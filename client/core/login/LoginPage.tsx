@@ -42,6 +42,7 @@ function EyeIcon({ open }: { open: boolean }) {
 
 export function LoginPage() {
   const { t } = useTranslation("auth");
+  const { t: tc } = useTranslation("common");
   const navigate = useNavigate();
   useLoginPageStyle();
 
@@ -392,7 +393,7 @@ export function LoginPage() {
         </form>
 
         <p className="mt-6 text-xs text-default-500">{t("login.dataProtected", "您的数据受 AES-256 加密保护")}</p>
-        <footer className="mt-2 text-xs text-default-400">© Korvex · Korvex Finance</footer>
+        <footer className="mt-2 text-xs text-default-400">{tc("app.copyright")}</footer>
       </main>
     </div>
   );

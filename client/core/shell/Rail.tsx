@@ -75,7 +75,7 @@ export function Rail({ activePath, avatar }: { activePath: string | undefined; a
   return (
     <nav
       className="relative z-30 flex h-full w-[72px] shrink-0 flex-col items-center border-r border-divider bg-content2 py-3 print:hidden"
-      aria-label="导航"
+      aria-label={t("railLabel")}
     >
       <button
         type="button"

@@ -89,8 +89,8 @@ export function Shell() {
   const { t } = useTranslation("nav");
   const { t: tc } = useTranslation("common");
   const extraTitles: ExtraTitles = useMemo(
-    () => ({ [PERSONAL_SETTINGS_PATH]: tc("personalSettings.title"), [BUSINESS_PATH]: "业务详情" }),
-    [tc],
+    () => ({ [PERSONAL_SETTINGS_PATH]: tc("personalSettings.title"), [BUSINESS_PATH]: t("items.business") }),
+    [t, tc],
   );
   const titleOf = useCallback((path: string) => tabTitle(path, (k) => t(k), extraTitles), [t, extraTitles]);
   const [state, dispatch] = useReducer(reducer, undefined, () =>

@@ -23,7 +23,7 @@ export function TopBar({
         <span className="h-5 w-1 rounded-full bg-product-identity" aria-hidden="true" />
         <span className="text-base font-semibold text-foreground">Korvex Finance</span>
       </div>
-      <ol className="flex min-w-0 flex-1 items-center gap-1.5 text-sm" aria-label="breadcrumb">
+      <ol className="flex min-w-0 flex-1 items-center gap-1.5 text-sm" aria-label={t("breadcrumbLabel")}>
         {crumbs.map((c, i) => {
           const last = i === crumbs.length - 1;
           return (

@@ -1,10 +1,11 @@
 /**
- * The filter row above a list: its fields, then Search and Reset; and the
- * fields that rows share (a from–to date range, a clearable search field, a
- * select of one item or all).
+ * The filter row above a list: its fields, then Search and Reset; the fields
+ * that rows share (a from–to date range, a clearable search field, a select of
+ * one item or all); and the row of a dated list (one pick, a search, a date
+ * range) with its state.
  */
 import { Button, Input, Select, SelectItem, type InputProps } from "@heroui/react";
-import type { ReactNode } from "react";
+import { Fragment, useCallback, useState, type ReactNode } from "react";
 
 /** The one key of a single selection (HeroUI's `Selection`), or `fallback` when nothing is selected. */
 export function firstKey(keys: unknown, fallback = ""): string {
@@ -30,14 +31,29 @@ export function FilterBar({ children, searchLabel, resetLabel, onSearch, onReset
   return (
     <div className="mb-3 flex flex-wrap items-end gap-2" data-testid={testId}>
       {children}
-      <Button color="primary" onPress={onSearch}>
-        {searchLabel}
-      </Button>
-      <Button variant="flat" onPress={onReset}>
-        {resetLabel}
-      </Button>
+      <FilterActions searchLabel={searchLabel} resetLabel={resetLabel} onSearch={onSearch} onReset={onReset} />
       {extra}
     </div>
+  );
+}
+
+/** Search (primary) and Reset, for a filter row laid out by its page (a list's toolbar, a row with a popover). */
+export function FilterActions({
+  searchLabel,
+  resetLabel,
+  onSearch,
+  onReset,
+  size,
+}: Pick<FilterBarProps, "searchLabel" | "resetLabel" | "onSearch" | "onReset"> & { size?: "sm" | "md" }) {
+  return (
+    <>
+      <Button color="primary" size={size} onPress={onSearch}>
+        {searchLabel}
+      </Button>
+      <Button variant="flat" size={size} onPress={onReset}>
+        {resetLabel}
+      </Button>
+    </>
   );
 }
 
@@ -107,5 +123,146 @@ export function FilterSelect({ className, label, placeholder, value, onChange, i
         <SelectItem key={i.key}>{i.label}</SelectItem>
       ))}
     </Select>
+  );
+}
+
+/** What a dated list is filtered by: one pick (a fee item, a source, a method), a search text and a date range; "" for none. */
+export interface ListFilterValues {
+  pick: string;
+  search: string;
+  from: string;
+  to: string;
+}
+
+export const NO_LIST_FILTERS: ListFilterValues = { pick: "", search: "", from: "", to: "" };
+
+/** The state of a `ListFilters` row: its values, a change of some of them, and a reset to where it started. */
+export function useListFilters(initial: ListFilterValues = NO_LIST_FILTERS) {
+  const [start] = useState(initial);
+  const [values, setValues] = useState(initial);
+  // A change that changes nothing keeps the same values, so that lists loading on every change do not load again.
+  const change = useCallback(
+    (c: Partial<ListFilterValues>) =>
+      setValues((v) =>
+        (Object.keys(c) as (keyof ListFilterValues)[]).every((k) => v[k] === c[k]) ? v : { ...v, ...c },
+      ),
+    [],
+  );
+  const reset = useCallback(() => setValues(start), [start]);
+  return { values, change, reset };
+}
+
+export type ListFilterState = ReturnType<typeof useListFilters>;
+
+/** The accessible names of the row's fields, and the pick's placeholder. */
+export interface ListFilterTexts {
+  pick?: string;
+  pickPlaceholder?: string;
+  search: string;
+  searchPlaceholder: string;
+  from: string;
+  to: string;
+}
+
+export type ListFilterField = "pick" | "search" | "range";
+
+const PICK_RANGE_SEARCH: readonly ListFilterField[] = ["pick", "range", "search"];
+
+export interface ListFiltersProps {
+  values: ListFilterValues;
+  /** Receives the fields that changed. */
+  onChange: (change: Partial<ListFilterValues>) => void;
+  texts: ListFilterTexts;
+  /** The items of the pick; a row without them has no pick. */
+  pickItems?: FilterSelectProps["items"];
+  /** The fields in the order the page shows them; pick, range, search unless told. */
+  order?: readonly ListFilterField[];
+  /** Fields right after the pick (a payment request's date type). */
+  afterPick?: ReactNode;
+  pickClassName?: string;
+  searchClassName?: string;
+  /** Enter in the search field. */
+  onSubmit?: () => void;
+  /** The search field's clear button, once the search has been emptied. */
+  onClearSearch?: () => void;
+  /** Fields and buttons after the row's own (more fields, Query, Reset). */
+  children?: ReactNode;
+}
+
+/** The filter fields of a dated list: a pick of one item, a clearable search and a from–to range, in the page's order. */
+export function ListFilters({
+  values,
+  onChange,
+  texts,
+  pickItems,
+  order = PICK_RANGE_SEARCH,
+  afterPick,
+  pickClassName = "w-48",
+  searchClassName = "w-64",
+  onSubmit,
+  onClearSearch,
+  children,
+}: ListFiltersProps) {
+  const field = (f: ListFilterField) => {
+    switch (f) {
+      case "pick":
+        return pickItems ? (
+          <FilterSelect
+            className={pickClassName}
+            label={texts.pick ?? ""}
+            placeholder={texts.pickPlaceholder}
+            value={values.pick}
+            onChange={(pick) => onChange({ pick })}
+            items={pickItems}
+          />
+        ) : null;
+      case "search":
+        return (
+          <SearchField
+            className={searchClassName}
+            aria-label={texts.search}
+            placeholder={texts.searchPlaceholder}
+            value={values.search}
+            onValueChange={(search) => onChange({ search })}
+            onKeyDown={
+              onSubmit
+                ? (e) => {
+                    if (e.key === "Enter") onSubmit();
+                  }
+                : undefined
+            }
+            onClear={
+              onClearSearch
+                ? () => {
+                    onChange({ search: "" });
+                    onClearSearch();
+                  }
+                : undefined
+            }
+          />
+        );
+      case "range":
+        return (
+          <DateRange
+            from={values.from}
+            to={values.to}
+            onFrom={(from) => onChange({ from })}
+            onTo={(to) => onChange({ to })}
+            fromLabel={texts.from}
+            toLabel={texts.to}
+          />
+        );
+    }
+  };
+  return (
+    <>
+      {order.map((f) => (
+        <Fragment key={f}>
+          {field(f)}
+          {f === "pick" ? afterPick : null}
+        </Fragment>
+      ))}
+      {children}
+    </>
   );
 }

@@ -7,10 +7,10 @@ import { failureText, runAction } from "../../core/actions/actions";
 import { usePagedRows } from "../../core/hooks/usePagedList";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
-import { DateRange, FilterSelect, SearchField } from "../../core/ui/FilterBar";
+import { ListFilters, NO_LIST_FILTERS, useListFilters, type ListFilterValues } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { feeItemApi, journalApi, type FeeItem, type JournalDay, type JournalEntry, type JournalFilter } from "./api";
-import { feeItemChoices, sumColumns, type DayRow } from "./components/dayColumns";
+import { feeItemChoices, journalFilterTexts, sumColumns, type DayRow } from "./components/dayColumns";
 import { DayDetailPanel, detailTexts } from "./components/DayDetailPanel";
 import { EntryDialog, entryTexts, type EntryForm } from "./components/EntryDialog";
 import { FeeItemEditor } from "./components/FeeItemEditor";
@@ -21,30 +21,21 @@ const PAGE_SIZE = 20;
 const notSystem = (i: FeeItem) => i.isSystem !== true;
 /** The expense page books into the default CNY account and reads the CNY journal only. */
 const EXPENSE_CURRENCY = "CNY";
-
-interface Filters {
-  from: string;
-  to: string;
-  feeItem: string;
-  search: string;
-}
+const RANGE_PICK_SEARCH = ["range", "pick", "search"] as const;
 
 /** The request of a filter: the search trimmed, the CNY journal only. */
-const requestOf = (f: Filters): JournalFilter => ({
+const requestOf = (f: ListFilterValues): JournalFilter => ({
   from: f.from,
   to: f.to,
-  feeItem: f.feeItem,
+  feeItem: f.pick,
   search: f.search.trim(),
   currency: EXPENSE_CURRENCY,
 });
 
 export function ExpensePage() {
   const { t } = useTranslation("profit");
-  const [defaults] = useState(() => monthToDate());
-  const [from, setFrom] = useState(defaults.from);
-  const [to, setTo] = useState(defaults.to);
-  const [feeItem, setFeeItem] = useState("");
-  const [search, setSearch] = useState("");
+  const [defaults] = useState((): ListFilterValues => ({ ...NO_LIST_FILTERS, ...monthToDate() }));
+  const filters = useListFilters(defaults);
   const [page, setPage] = useState(1);
   const { rows, total, loading, fetch } = usePagedRows<JournalDay>();
   const [banner, setBanner] = useState("");
@@ -56,14 +47,14 @@ export function ExpensePage() {
   const [managerOpen, setManagerOpen] = useState(false);
   const [exporting, setExporting] = useState(false);
   // The filters of the last Query: paging and reloads use them.
-  const applied = useRef<Filters>({ from: defaults.from, to: defaults.to, feeItem: "", search: "" });
+  const applied = useRef(defaults);
 
   const reloadFeeItems = useCallback(() => {
     feeItemApi.list().then(setFeeItems, () => setFeeItems([]));
   }, []);
 
   const load = useCallback(
-    (p: number, f: Filters) => {
+    (p: number, f: ListFilterValues) => {
       applied.current = f;
       setPage(p);
       setBanner("");
@@ -80,8 +71,8 @@ export function ExpensePage() {
     load(1, applied.current);
   }, [reloadFeeItems, load]);
 
-  const current = (): Filters => ({ from, to, feeItem, search });
-  const query = () => load(1, current());
+  const current = filters.values;
+  const query = () => load(1, current);
 
   const toggle = (r: JournalDay) => day.toggle(r.day, () => journalApi.entries(r.day, requestOf(applied.current)));
 
@@ -118,7 +109,7 @@ export function ExpensePage() {
   const doExport = async () => {
     setExporting(true);
     try {
-      await journalApi.export(requestOf(current()), t("expense.exportFilename"));
+      await journalApi.export(requestOf(current), t("expense.exportFilename"));
     } catch (err) {
       setBanner(failureText(err, t("expense.error.exportFailed")));
     } finally {
@@ -172,46 +163,24 @@ export function ExpensePage() {
         loading={loading}
         emptyText={t("common.emptyData")}
         toolbar={
-          <>
-            <DateRange
-              from={from}
-              to={to}
-              onFrom={setFrom}
-              onTo={setTo}
-              fromLabel={t("expense.filters.fromDate")}
-              toLabel={t("expense.filters.toDate")}
-            />
-            <FilterSelect
-              className="w-48"
-              label={t("expense.filters.feeProject")}
-              placeholder={t("expense.filters.allFeeProjects")}
-              value={feeItem}
-              onChange={setFeeItem}
-              items={feeItemChoices(feeItems)}
-            />
-            <SearchField
-              className="w-64"
-              placeholder={t("expense.filters.searchPlaceholder")}
-              aria-label={t("expense.filters.searchPlaceholder")}
-              value={search}
-              onValueChange={setSearch}
-              onKeyDown={(e) => {
-                if (e.key === "Enter") query();
-              }}
-              onClear={() => {
-                setSearch("");
-                load(1, { ...current(), search: "" });
-              }}
-            />
+          <ListFilters
+            values={current}
+            onChange={filters.change}
+            order={RANGE_PICK_SEARCH}
+            pickItems={feeItemChoices(feeItems)}
+            texts={journalFilterTexts(t, "expense", t("expense.filters.searchPlaceholder"))}
+            onSubmit={query}
+            onClearSearch={() => load(1, { ...current, search: "" })}
+          >
             <Button size="sm" color="primary" variant="flat" onPress={query}>
               {t("expense.actions.query")}
             </Button>
-          </>
+          </ListFilters>
         }
         page={page}
         pageSize={PAGE_SIZE}
         total={total}
-        onPageChange={(p) => load(p, current())}
+        onPageChange={(p) => load(p, current)}
       />
       {day.openDay !== undefined ? (
         <DayDetailPanel

@@ -7,7 +7,8 @@ import { toast } from "../../core/toast/toast";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { paymentFormApi, type PaymentForm } from "./api";
 import { OrderDetailDialog } from "./components/OrderDetailDialog";
-import { PaymentFilters, usePaymentFilters } from "./components/PaymentFilters";
+import { useListFilters } from "../../core/ui/FilterBar";
+import { PaymentFilters } from "./components/PaymentFilters";
 import { PaymentFormTable } from "./components/PaymentFormTable";
 import { PayOrVoidDialog } from "./components/PayOrVoidDialog";
 import { usePaymentFormList, usePaymentMethods } from "./hooks/usePaymentForms";
@@ -19,17 +20,17 @@ export function PaymentOrdersPage() {
   const { t } = useTranslation("funds");
   const methods = usePaymentMethods();
   const [status, setStatus] = useState(PENDING_PAYMENT);
-  const filters = usePaymentFilters();
+  const filters = useListFilters();
   const [payRow, setPayRow] = useState<PaymentForm | null>(null);
   const [voidRow, setVoidRow] = useState<PaymentForm | null>(null);
   const [detailId, setDetailId] = useState<string | null>(null);
   const list = usePaymentFormList({
     status: status === ALL ? undefined : status,
-    methodId: filters.methodId,
-    from: filters.from,
-    to: filters.to,
+    methodId: filters.values.pick,
+    from: filters.values.from,
+    to: filters.values.to,
     searchBy: "order",
-    search: filters.search,
+    search: filters.values.search,
   });
 
   /** Batch Pay asks nothing; batch Void asks first. */

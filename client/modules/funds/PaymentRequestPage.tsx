@@ -4,12 +4,12 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { confirmAndRun, runAction } from "../../core/actions/actions";
 import { toast } from "../../core/toast/toast";
-import { firstKey, SearchField } from "../../core/ui/FilterBar";
+import { firstKey, SearchField, useListFilters } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { paymentFormApi, type PaymentForm } from "./api";
 import { BatchPayDialog } from "./components/BatchPayDialog";
 import { ChangeMethodDialog } from "./components/ChangeMethodDialog";
-import { PaymentFilters, usePaymentFilters } from "./components/PaymentFilters";
+import { PaymentFilters } from "./components/PaymentFilters";
 import { PaymentFormTable } from "./components/PaymentFormTable";
 import { PayOrVoidDialog } from "./components/PayOrVoidDialog";
 import { RequestDetailDialog } from "./components/RequestDetailDialog";
@@ -24,7 +24,7 @@ export function PaymentRequestPage() {
   const { t } = useTranslation("funds");
   const methods = usePaymentMethods();
   const [status, setStatus] = useState(ALL);
-  const filters = usePaymentFilters();
+  const filters = useListFilters();
   const [dateType, setDateType] = useState("0");
   const [searchBy, setSearchBy] = useState<"order" | "purchase">("order");
   const [remark, setRemark] = useState("");
@@ -36,12 +36,12 @@ export function PaymentRequestPage() {
   const [changeIds, setChangeIds] = useState<string[] | null>(null);
   const list = usePaymentFormList({
     status: status === ALL ? undefined : status,
-    methodId: filters.methodId,
+    methodId: filters.values.pick,
     dateType,
-    from: filters.from,
-    to: filters.to,
+    from: filters.values.from,
+    to: filters.values.to,
     searchBy,
-    search: filters.search,
+    search: filters.values.search,
     remark,
   });
   const done = () => {

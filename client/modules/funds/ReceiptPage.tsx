@@ -7,7 +7,7 @@ import { confirmAndRun, failWith, runAction } from "../../core/actions/actions";
 import { usePagedRows } from "../../core/hooks/usePagedList";
 import { toast } from "../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
-import { DateRange, FilterSelect, SearchField } from "../../core/ui/FilterBar";
+import { ListFilters, useListFilters } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { accountApi, receiptApi, type FundAccount, type Receipt } from "./api";
 import { ReceiptDetailDialog } from "./components/ReceiptDetailDialog";
@@ -26,10 +26,8 @@ export function ReceiptPage() {
   const sourceLabel = useSourceLabel();
   const [accounts, setAccounts] = useState<FundAccount[]>([]);
   const [status, setStatus] = useState(ALL);
-  const [source, setSource] = useState("");
-  const [from, setFrom] = useState("");
-  const [to, setTo] = useState("");
-  const [search, setSearch] = useState("");
+  const filters = useListFilters();
+  const { values } = filters;
   const [page, setPage] = useState(1);
   const { rows, total, loading, fetch } = usePagedRows<Receipt>();
   const [form, setForm] = useState<ReceiptForm | null>(null);
@@ -42,11 +40,12 @@ export function ReceiptPage() {
   const load = useCallback(
     (p: number) => {
       setPage(p);
+      const { pick: source, from, to, search } = values;
       void fetch(
         receiptApi.list({ status: status === ALL ? undefined : status, source, from, to, search }, p, PAGE_SIZE),
       );
     },
-    [status, source, from, to, search, fetch],
+    [status, values, fetch],
   );
   useEffect(() => load(1), [load]);
 
@@ -162,43 +161,25 @@ export function ReceiptPage() {
           loading={loading}
           emptyText={t("receipt.empty")}
           toolbar={
-            <>
-              <FilterSelect
-                className="w-44"
-                label={t("receipt.filters.source")}
-                placeholder={t("receipt.filters.source")}
-                value={source}
-                onChange={setSource}
-                items={RECEIPT_SOURCES.map(([v, key]) => ({ key: v, label: t(`receipt.source.${key}`) }))}
-              />
-              <DateRange
-                from={from}
-                to={to}
-                onFrom={setFrom}
-                onTo={setTo}
-                fromLabel={t("common.filters.fromDate")}
-                toLabel={t("common.filters.toDate")}
-              />
-              <SearchField
-                className="w-52"
-                aria-label={t("receipt.filters.searchAria")}
-                placeholder={t("receipt.filters.searchPlaceholder")}
-                value={search}
-                onValueChange={setSearch}
-              />
-              <Button
-                size="sm"
-                variant="flat"
-                onPress={() => {
-                  setSource("");
-                  setFrom("");
-                  setTo("");
-                  setSearch("");
-                }}
-              >
+            <ListFilters
+              values={values}
+              onChange={filters.change}
+              pickItems={RECEIPT_SOURCES.map(([v, key]) => ({ key: v, label: t(`receipt.source.${key}`) }))}
+              pickClassName="w-44"
+              searchClassName="w-52"
+              texts={{
+                pick: t("receipt.filters.source"),
+                pickPlaceholder: t("receipt.filters.source"),
+                search: t("receipt.filters.searchAria"),
+                searchPlaceholder: t("receipt.filters.searchPlaceholder"),
+                from: t("common.filters.fromDate"),
+                to: t("common.filters.toDate"),
+              }}
+            >
+              <Button size="sm" variant="flat" onPress={filters.reset}>
                 {t("common.reset")}
               </Button>
-            </>
+            </ListFilters>
           }
           page={page}
           pageSize={PAGE_SIZE}

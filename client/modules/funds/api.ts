@@ -5,7 +5,7 @@
  * them, and the pages never see a wire name.
  */
 import { getJson, postForDownload, postJson } from "../../core/api";
-import { listFrom, omitEmpty, postPage, type Page } from "../../core/api/lists";
+import { omitEmpty, postPage, recordOf, rowsOf } from "../../core/api/lists";
 
 // ---------------------------------------------------------------- records
 
@@ -132,7 +132,6 @@ type Wire = Record<string, unknown>;
 const text = (v: unknown): string => (v === undefined || v === null ? "" : String(v));
 const optText = (v: unknown): string | undefined => (v === undefined || v === null || v === "" ? undefined : String(v));
 const optFlag = (v: unknown): boolean | undefined => (typeof v === "boolean" ? v : undefined);
-const objectOf = (v: unknown): Wire => (v && typeof v === "object" && !Array.isArray(v) ? (v as Wire) : {});
 
 /**
  * Records the server wants back whole (set default, delete) keep what was
@@ -195,25 +194,16 @@ const journalFilter = (f: JournalFilter) => ({
   currency: f.currency,
 });
 
-const listOf =
-  <T>(to: (w: Wire) => T) =>
-  (answer: unknown): T[] =>
-    listFrom<Wire>(answer, []).map((w) => to(objectOf(w)));
-
-const pageOf =
-  <T>(to: (w: Wire) => T) =>
-  (page: Page<Wire>): Page<T> => ({ rows: page.rows.map((w) => to(objectOf(w))), total: page.total });
-
 /**
  * The month totals of an answer: `byCurrency` when it has lines (over several
  * currencies the top-level pair is absent and must not be shown), else its one
  * figure pair.
  */
 export function monthTotalsOf(answer: unknown): MonthTotal[] {
-  const r = objectOf(answer);
+  const r = recordOf(answer);
   const line = (o: Wire): MonthTotal => ({ currency: optText(o.currency), income: o.insum, expense: o.outsum });
-  const lines = listFrom<Wire>(r.byCurrency, []);
-  return lines.length > 0 ? lines.map((o) => line(objectOf(o))) : [line(r)];
+  const lines = rowsOf(r.byCurrency, line);
+  return lines.length > 0 ? lines : [line(r)];
 }
 
 const statsQuery = (q: StatsQuery) => omitEmpty({ acc: q.account, currency: q.currency, year: q.year, month: q.month });
@@ -223,20 +213,24 @@ const statsQuery = (q: StatsQuery) => omitEmpty({ acc: q.account, currency: q.cu
 export const journalApi = {
   /** The journal page pages with `page`/`limit`. */
   list: (f: JournalFilter, page: number, pageSize: number) =>
-    postPage<Wire>("finance/erp/journal/list", { ...journalFilter(f), page, limit: pageSize }).then(pageOf(toDay)),
+    postPage("finance/erp/journal/list", { ...journalFilter(f), page, limit: pageSize }, toDay),
   /** The expense page pages with `currentpage`/`pagesize`. */
   expenseList: (f: JournalFilter, page: number, pageSize: number) =>
-    postPage<Wire>("finance/erp/journal/list", {
-      ...journalFilter(f),
-      currentpage: page,
-      pagesize: pageSize,
-    }).then(pageOf(toDay)),
+    postPage(
+      "finance/erp/journal/list",
+      {
+        ...journalFilter(f),
+        currentpage: page,
+        pagesize: pageSize,
+      },
+      toDay,
+    ),
   /** The entries of `day` (a row's `day` as received) under the filter's account, fee item, search and currency. */
   entries: (day: string, f: JournalFilter) =>
     postJson(
       "finance/erp/journal/findDetailByCondition",
       omitEmpty({ createdate: day, project: f.feeItem, search: f.search, acc: f.account, currency: f.currency }),
-    ).then(listOf(toEntry)),
+    ).then((answer) => rowsOf(answer, toEntry)),
   reverse: (entryId: string) => getJson("finance/erp/journal/cancel", { id: entryId }),
   book: (e: NewEntry) =>
     postJson("finance/erp/journal/save", {
@@ -254,23 +248,23 @@ export const journalApi = {
   /** Income and expense per bucket, in the server's bucket order; anything but an object gives none. */
   lineData: (q: StatsQuery) =>
     getJson("finance/erp/journal/getLineData", statsQuery(q)).then((answer): StatsBucket[] =>
-      Object.entries(objectOf(answer)).map(([bucket, v]) => ({
+      Object.entries(recordOf(answer)).map(([bucket, v]) => ({
         bucket,
-        income: objectOf(v).rec,
-        expense: objectOf(v).pay,
+        income: recordOf(v).rec,
+        expense: recordOf(v).pay,
       })),
     ),
   pieData: (q: StatsQuery) =>
-    getJson("finance/erp/journal/getPieData", statsQuery(q)).then(
-      listOf((w): ExpenseSlice => ({ feeItemName: text(w.name), expense: w.pay })),
+    getJson("finance/erp/journal/getPieData", statsQuery(q)).then((answer) =>
+      rowsOf(answer, (w): ExpenseSlice => ({ feeItemName: text(w.name), expense: w.pay })),
     ),
 };
 
 export const accountApi = {
-  methods: () => getJson("finance/erp/account/getPaymentMethod").then(listOf(toMethod)),
-  accounts: () => getJson("finance/erp/account/getAccountAll").then(listOf(toAccount)),
+  methods: () => getJson("finance/erp/account/getPaymentMethod").then((answer) => rowsOf(answer, toMethod)),
+  accounts: () => getJson("finance/erp/account/getAccountAll").then((answer) => rowsOf(answer, toAccount)),
   /** The fee items entries are booked against. */
-  feeItems: () => getJson("finance/erp/account/getProject").then(listOf(toFeeItem)),
+  feeItems: () => getJson("finance/erp/account/getProject").then((answer) => rowsOf(answer, toFeeItem)),
   add: (name: string, methodId: string, currency: string) =>
     postJson("finance/erp/account/saveAccount", { name, paymeth: methodId, currency }),
   rename: (id: string, name: string, methodId: string | undefined) =>
@@ -278,7 +272,7 @@ export const accountApi = {
   setDefault: (a: FundAccount) => postJson("finance/erp/account/updateAccountDefault", accountWire(a)),
   unsetDefault: (a: FundAccount) => postJson("finance/erp/account/cancelAccountDefault", accountWire(a)),
   archive: (a: FundAccount) => postJson("finance/erp/account/updateAccountDelete", accountWire(a)),
-  archived: () => getJson("finance/erp/account/findAccountArchiveAll").then(listOf(toAccount)),
+  archived: () => getJson("finance/erp/account/findAccountArchiveAll").then((answer) => rowsOf(answer, toAccount)),
   restore: (id: string) => postJson("finance/erp/account/recoverAccountDelete", { id }),
   /** The methods in their new order: each as received, numbered 1..n. */
   saveMethodOrder: (methods: PaymentMethod[]) =>
@@ -287,8 +281,8 @@ export const accountApi = {
       methods.map((m, i) => ({ ...(received.get(m) ?? { id: m.id, name: m.name }), findex: i + 1 })),
     ),
   payingAccounts: (methodId: string) =>
-    getJson("finance/erp/account/getPaymentAccount", { paymethod: methodId }).then(
-      listOf((w): PayingAccount => ({
+    getJson("finance/erp/account/getPaymentAccount", { paymethod: methodId }).then((answer) =>
+      rowsOf(answer, (w): PayingAccount => ({
         id: text(w.id),
         name: text(w.name),
         isDefault: w.isdefault === true,
@@ -314,13 +308,13 @@ function accountWire(a: FundAccount): Wire {
 
 /** The enterprise's fee items (the expense page and the fee item editors). */
 export const feeItemApi = {
-  list: () => getJson("finance/erp/project/getProject").then(listOf(toFeeItem)),
+  list: () => getJson("finance/erp/project/getProject").then((answer) => rowsOf(answer, toFeeItem)),
   rename: (id: string, name: string) => getJson("finance/erp/project/updateProject", { id, name }),
   /** Resolves the new item's id, or "" when none came back. */
   add: (name: string) =>
     getJson("finance/erp/project/saveProject", { name }).then((r) => {
       if (typeof r === "string" || typeof r === "number") return String(r);
-      return text(objectOf(r).id);
+      return text(recordOf(r).id);
     }),
   remove: (id: string) => getJson("finance/erp/project/delProject", { id }),
 };
@@ -408,25 +402,29 @@ const toForm = (w: Wire): PaymentForm => ({
 
 export const paymentFormApi = {
   list: (f: PaymentFormFilter, page: number, pageSize: number) =>
-    postPage<Wire>("finance/erp/payment-form/list", {
-      status: f.status,
-      paymethod: f.methodId,
-      dateType: f.dateType,
-      fromDate: f.from,
-      toDate: f.to,
-      searchtype: f.searchBy,
-      search: f.search,
-      remark: f.remark,
-      page,
-      limit: pageSize,
-    }).then(pageOf(toForm)),
+    postPage(
+      "finance/erp/payment-form/list",
+      {
+        status: f.status,
+        paymethod: f.methodId,
+        dateType: f.dateType,
+        fromDate: f.from,
+        toDate: f.to,
+        searchtype: f.searchBy,
+        search: f.search,
+        remark: f.remark,
+        page,
+        limit: pageSize,
+      },
+      toForm,
+    ),
   approve: (ids: string[]) => postJson("finance/erp/payment-form/approve", ids),
   /** Rejects a form pending review, voids one pending payment. */
   rejectOrVoid: (ids: string[]) => postJson("finance/erp/payment-form/approveReturn", ids),
   pay: (ids: string[]) => postJson("finance/erp/payment-form/paymentForm", ids),
   linesToPay: (ids: string[]) =>
-    postJson("finance/erp/payment-form/getData", ids).then(
-      listOf((w): LineToPay => ({
+    postJson("finance/erp/payment-form/getData", ids).then((answer) =>
+      rowsOf(answer, (w): LineToPay => ({
         productImage: optText(w.image),
         productName: optText(w.mname),
         sku: optText(w.sku),
@@ -446,15 +444,15 @@ export const paymentFormApi = {
   /** The form (none when the answer has none) and its lines. */
   detail: (id: string) =>
     getJson("finance/erp/payment-form/getdetail", { id }).then((answer) => {
-      const r = objectOf(answer);
-      const w = r.form && typeof r.form === "object" ? objectOf(r.form) : undefined;
+      const r = recordOf(answer);
+      const w = r.form && typeof r.form === "object" ? recordOf(r.form) : undefined;
       const form: PaymentFormDetail | undefined = w && {
         ...toForm(w),
         productImage: optText(w.image),
         productName: optText(w.mname),
         sku: optText(w.sku),
       };
-      const lines = listFrom<Wire>(r.paylist, []).map((l): PaymentLine => ({
+      const lines = rowsOf(r.paylist, (l): PaymentLine => ({
         id: text(l.id),
         feeItemName: optText(l.projectname),
         amount: l.payprice,
@@ -521,15 +519,19 @@ const toReceipt = (w: Wire): Receipt => ({
 
 export const receiptApi = {
   list: (f: ReceiptFilter, page: number, pageSize: number) =>
-    postPage<Wire>("finance/erp/receipt/list", {
-      status: f.status,
-      source: f.source,
-      fromDate: f.from,
-      toDate: f.to,
-      search: f.search,
-      page,
-      limit: pageSize,
-    }).then(pageOf(toReceipt)),
+    postPage(
+      "finance/erp/receipt/list",
+      {
+        status: f.status,
+        source: f.source,
+        fromDate: f.from,
+        toDate: f.to,
+        search: f.search,
+        page,
+        limit: pageSize,
+      },
+      toReceipt,
+    ),
   save: (d: ReceiptDraft) => postJson("finance/erp/receipt/save", omitEmpty({ ...d })),
   confirm: (id: string) => postJson("finance/erp/receipt/confirm", { id }),
   void: (id: string) => postJson("finance/erp/receipt/void", { id }),
@@ -571,18 +573,18 @@ const count = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v :
 export const paymentPoolApi = {
   list: (search: string) =>
     postJson("finance/erp/payment-pool/list", omitEmpty({ search })).then((answer): PaymentPool => {
-      const r = objectOf(answer);
-      const summary = objectOf(r.summary);
+      const r = recordOf(answer);
+      const summary = recordOf(r.summary);
       return {
         count: count(summary.count),
         amount: summary.amount ?? 0,
         suppliers: count(summary.suppliers),
-        groups: listFrom<Wire>(r.groups, []).map((g) => ({
+        groups: rowsOf(r.groups, (g) => ({
           key: optText(g.supplierId) ?? "__none__",
           supplierName: optText(g.supplierName),
           count: count(g.count),
           amount: g.amount,
-          forms: listFrom<Wire>(g.forms, []).map((f) => ({
+          forms: rowsOf(g.forms, (f) => ({
             id: text(f.id),
             number: optText(f.number),
             linkedNumber: optText(f.purnumber),

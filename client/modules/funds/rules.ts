@@ -45,8 +45,8 @@ export interface LinePoint {
 export const LINE = { width: 640, height: 260, left: 48, right: 616, top: 24, bottom: 224 } as const;
 
 /** The scale maximum: the largest value of both series, at least 1. */
-export function lineMax(rec: number[], pay: number[]): number {
-  return Math.max(1, ...rec, ...pay);
+export function lineMax(income: number[], expense: number[]): number {
+  return Math.max(1, ...income, ...expense);
 }
 
 export function lineX(i: number, n: number): number {

@@ -15,5 +15,5 @@ export const pages: Record<string, ComponentType> = {
   "/profit/brand-analysis": () => <PendingPage titleKey="items.brandAnalysis" />,
   "/report/custom-metrics": () => <PendingPage titleKey="items.customMetrics" />,
   "/report/custom-reports": () => <PendingPage titleKey="items.customReports" />,
-  "/business": () => <PendingPage title="业务详情" />,
+  "/business": () => <PendingPage titleKey="items.business" />,
 };

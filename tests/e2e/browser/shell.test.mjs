@@ -60,7 +60,7 @@ describe("signed-in shell", () => {
       assert.deepEqual(await tabTitles(page), ["总览", "资金流水", "资金账户"]);
       assert.deepEqual(
         await page
-          .getByRole("list", { name: "breadcrumb" })
+          .getByRole("list", { name: "面包屑导航" })
           .locator("li")
           .allInnerTexts(),
         ["资金", "/\n资金账户"],

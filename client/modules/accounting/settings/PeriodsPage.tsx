@@ -3,6 +3,7 @@ import { Button, Card, CardBody, Chip, Input, Spinner } from "@heroui/react";
 import { useCallback, useEffect, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage, formatDate } from "../../../core/api";
+import { runAction } from "../../../core/actions/actions";
 import { useBusy } from "../../../core/hooks/usePagedList";
 import { showToast } from "../../../core/toast/toast";
 import { FormDialog } from "../../../core/ui/FormDialog";
@@ -76,19 +77,17 @@ export function PeriodsPage() {
   /** Close or reopen: one card busy at a time, its id the marker. */
   const closeOrReopen = async (p: Rec, action: "close" | "reopen", reason = "") => {
     const key = action === "close" ? "closing" : "unclosing";
+    const code = str(p.periodCode);
     setBusyId(str(p.periodId));
-    try {
-      const code = str(p.periodCode);
-      if (action === "close") await periodsApi.close(code);
-      else await periodsApi.reopen(code, reason.trim());
-      showToast({ title: t(`periods.toast.${key}Success`), color: "success" });
-      setReopening(undefined);
-      void load();
-    } catch (err) {
-      fail(`${key}Failed`, err);
-    } finally {
-      setBusyId(undefined);
-    }
+    await runAction(() => (action === "close" ? periodsApi.close(code) : periodsApi.reopen(code, reason.trim())), {
+      success: t(`periods.toast.${key}Success`),
+      then: () => {
+        setReopening(undefined);
+        void load();
+      },
+      onError: (err) => fail(`${key}Failed`, err),
+    });
+    setBusyId(undefined);
   };
 
   const askClose = (p: Rec) => {
@@ -104,14 +103,15 @@ export function PeriodsPage() {
   const initYear = async () => {
     const y = validYear(year ?? "");
     if (y === undefined) return showToast({ title: t("periods.toast.yearInvalid"), color: "warning" });
-    await runYear(
-      async () => {
-        await periodsApi.initByYear(y);
-        showToast({ title: t("periods.toast.initSuccess", { year: y }), color: "success" });
-        setYear(undefined);
-        void load();
-      },
-      (err) => fail("initFailed", err),
+    await runYear(() =>
+      runAction(() => periodsApi.initByYear(y), {
+        success: t("periods.toast.initSuccess", { year: y }),
+        then: () => {
+          setYear(undefined);
+          void load();
+        },
+        onError: (err) => fail("initFailed", err),
+      }),
     );
   };
 

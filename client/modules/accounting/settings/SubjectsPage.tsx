@@ -3,9 +3,10 @@ import { Button, Chip, Input, Radio, RadioGroup, Select, SelectItem, Tab, Tabs, 
 import { useCallback, useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { useTranslation } from "react-i18next";
 import { errorMessage } from "../../../core/api";
+import { confirmAndRun } from "../../../core/actions/actions";
 import { useBusy } from "../../../core/hooks/usePagedList";
 import { showToast } from "../../../core/toast/toast";
-import { firstKey } from "../../../core/ui/FilterBar";
+import { FilterSelect, firstKey } from "../../../core/ui/FilterBar";
 import { FormDialog } from "../../../core/ui/FormDialog";
 import { PageHeader } from "../../../core/ui/PageHeader";
 import { subjectsApi } from "./api";
@@ -144,17 +145,14 @@ export function SubjectsPage() {
 
   const remove = (s: Subject) => erase(s.subjectId, () => subjectsApi.remove(s.subjectId));
 
-  const initStandard = async () => {
-    if (!window.confirm(t("subjects.confirm.init"))) return;
-    await runInit(
-      async () => {
-        await subjectsApi.initStandard();
-        showToast({ title: t("subjects.toast.initSuccess"), color: "success" });
-        void load();
-      },
-      (err) => fail("initFailed", err),
+  const initStandard = () =>
+    runInit(() =>
+      confirmAndRun(t("subjects.confirm.init"), subjectsApi.initStandard, {
+        success: t("subjects.toast.initSuccess"),
+        then: () => void load(),
+        onError: (err) => fail("initFailed", err),
+      }),
     );
-  };
 
   // ---- Drag and drop: the dragged code travels as plain text; every row takes
   // the drop so that a refused target can say why, but only valid ones light up.
@@ -186,14 +184,11 @@ export function SubjectsPage() {
     const source = findNode(tree, from)?.subject;
     const target = findNode(tree, targetCode)?.subject;
     if (!source || !target) return;
-    if (!window.confirm(`将「${str(source.subjectName)}」移动到「${str(target.subjectName)}」之下?`)) return;
-    try {
-      await subjectsApi.update(movedRecord(source, target));
-      showToast({ title: t("subjects.toast.dragSuccess"), color: "success" });
-      void load();
-    } catch (err) {
-      fail("dragFailed", err);
-    }
+    await confirmAndRun(
+      t("subjects.confirm.move", { source: str(source.subjectName), target: str(target.subjectName) }),
+      () => subjectsApi.update(movedRecord(source, target)),
+      { success: t("subjects.toast.dragSuccess"), then: () => void load(), onError: (err) => fail("dragFailed", err) },
+    );
   };
 
   const columns = [
@@ -314,18 +309,15 @@ export function SubjectsPage() {
             onValueChange={(v) => setFilter(field, v)}
           />
         ))}
-        <Select
-          size="sm"
+        <FilterSelect
+          labelled
           className="w-36"
           label={t("subjects.filter.direction")}
           placeholder={t("subjects.filter.allPlaceholder")}
-          selectedKeys={filters.direction ? [filters.direction] : []}
-          onSelectionChange={(keys) => setFilter("direction", firstKey(keys))}
-        >
-          {DIRECTIONS.map((d) => (
-            <SelectItem key={String(d)}>{t(`dict.direction.${d}`)}</SelectItem>
-          ))}
-        </Select>
+          value={filters.direction}
+          onChange={(v) => setFilter("direction", v)}
+          items={DIRECTIONS.map((d) => ({ key: String(d), label: t(`dict.direction.${d}`) }))}
+        />
         <StatusFilter
           label={t("subjects.filter.status")}
           placeholder={t("subjects.filter.allPlaceholder")}

@@ -3,9 +3,9 @@
  * `<ns>.filter.<field>`, the status filter, the search and reset pair, and the
  * required texts of a dialog labelled from `<ns>.modal.<field>`.
  */
-import { Button, Input, Select, SelectItem } from "@heroui/react";
+import { Input } from "@heroui/react";
 import { useTranslation } from "react-i18next";
-import { firstKey } from "../../../core/ui/FilterBar";
+import { FilterActions, FilterSelect } from "../../../core/ui/FilterBar";
 
 type Ns = "subjects" | "auxiliaryTypes" | "auxiliaryItems" | "periods";
 
@@ -45,33 +45,28 @@ export function StatusFilter({
 }) {
   const { t } = useTranslation("settings");
   return (
-    <Select
-      size="sm"
+    <FilterSelect
+      labelled
       className="w-36"
       label={label}
       placeholder={placeholder}
-      selectedKeys={value ? [value] : []}
-      onSelectionChange={(keys) => onChange(firstKey(keys))}
-    >
-      {["1", "0"].map((v) => (
-        <SelectItem key={v}>{t(`dict.status.${v}`)}</SelectItem>
-      ))}
-    </Select>
+      value={value}
+      onChange={onChange}
+      items={["1", "0"].map((v) => ({ key: v, label: t(`dict.status.${v}`) }))}
+    />
   );
 }
 
-/** Search and reset at the end of a filter row. */
+/** Search and reset at the end of a filter row, with the settings texts. */
 export function SearchReset({ onSearch, onReset }: { onSearch: () => void; onReset: () => void }) {
   const { t } = useTranslation("settings");
   return (
-    <>
-      <Button color="primary" variant="flat" onPress={onSearch}>
-        {t("common.search")}
-      </Button>
-      <Button variant="flat" onPress={onReset}>
-        {t("common.reset")}
-      </Button>
-    </>
+    <FilterActions
+      searchLabel={t("common.search")}
+      resetLabel={t("common.reset")}
+      onSearch={onSearch}
+      onReset={onReset}
+    />
   );
 }
 

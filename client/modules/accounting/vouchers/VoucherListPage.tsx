@@ -8,6 +8,7 @@ import { formatDate, formatMoney } from "../../../core/api";
 import { useBusy, usePagedList } from "../../../core/hooks/usePagedList";
 import { Picker } from "../../../core/pickers/Picker";
 import { toast } from "../../../core/toast/toast";
+import { FilterActions } from "../../../core/ui/FilterBar";
 import { PageHeader } from "../../../core/ui/PageHeader";
 import { vouchersApi } from "./api";
 import { flattenVouchers, pageCount, selectedVoucherIds, statusView, type DisplayRow } from "./rules";
@@ -198,12 +199,13 @@ export function VoucherListPage() {
             </div>
           </PopoverContent>
         </Popover>
-        <Button size="sm" color="primary" onPress={search}>
-          {t("common.search")}
-        </Button>
-        <Button size="sm" variant="flat" onPress={reset}>
-          {t("common.reset")}
-        </Button>
+        <FilterActions
+          size="sm"
+          searchLabel={t("common.search")}
+          resetLabel={t("common.reset")}
+          onSearch={search}
+          onReset={reset}
+        />
       </div>
       <div className="flex gap-2">
         <Button size="sm" color="success" onPress={() => void bulk("approve")}>

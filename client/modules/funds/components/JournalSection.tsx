@@ -7,16 +7,17 @@ import { confirmAndRun, runAction, toastFailure } from "../../../core/actions/ac
 import { usePagedRows } from "../../../core/hooks/usePagedList";
 import { toast } from "../../../core/toast/toast";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
-import { DateRange, FilterSelect, SearchField } from "../../../core/ui/FilterBar";
+import { ListFilters, useListFilters } from "../../../core/ui/FilterBar";
 import { journalApi, type FeeItem, type JournalDay, type JournalEntry, type JournalFilter } from "../api";
 import { useDayDetail } from "../hooks/useDayDetail";
 import { dayKey, entryProblem, splitDayKey } from "../rules";
-import { feeItemChoices, sumColumns, type DayRow } from "./dayColumns";
+import { feeItemChoices, journalFilterTexts, sumColumns, type DayRow } from "./dayColumns";
 import { DayDetailPanel, detailTexts } from "./DayDetailPanel";
 import { EntryDialog, entryTexts, type EntryForm } from "./EntryDialog";
 
 const PAGE_SIZE = 20;
 const EXPORT_NAME = "finReport.xlsx";
+const PICK_SEARCH_RANGE = ["pick", "search", "range"] as const;
 
 /** Amounts show their currency's symbol; an empty code (not known yet) shows plain numbers. */
 const currencyOrNone = (c: string | undefined) => c || undefined;
@@ -44,10 +45,7 @@ export function JournalSection({
   onChanged?: () => void;
 }) {
   const { t } = useTranslation("funds");
-  const [feeItem, setFeeItem] = useState("");
-  const [search, setSearch] = useState("");
-  const [from, setFrom] = useState("");
-  const [to, setTo] = useState("");
+  const filters = useListFilters();
   const [page, setPage] = useState(1);
   const { rows, total, loading, fetch } = usePagedRows<JournalDay>();
   const day = useDayDetail(toastFailure);
@@ -55,9 +53,10 @@ export function JournalSection({
   const [entryOpen, setEntryOpen] = useState(false);
   const [initial, setInitial] = useState<EntryForm>({ direction: "in", feeItemId: "", amount: "", remark: "" });
 
+  const { values } = filters;
   const filter = useCallback(
-    (): JournalFilter => ({ account, feeItem, search, from, to }),
-    [account, feeItem, search, from, to],
+    (): JournalFilter => ({ account, feeItem: values.pick, search: values.search, from: values.from, to: values.to }),
+    [account, values],
   );
 
   const load = useCallback(
@@ -159,28 +158,12 @@ export function JournalSection({
       ) : (
         accountFilter
       )}
-      <FilterSelect
-        className="w-48"
-        label={t("common.filters.feeProject")}
-        placeholder={t("common.filters.allFeeProjects")}
-        value={feeItem}
-        onChange={setFeeItem}
-        items={feeItemChoices(feeItems)}
-      />
-      <SearchField
-        className="w-64"
-        aria-label={t("common.filters.search")}
-        placeholder={t("common.filters.searchPlaceholder")}
-        value={search}
-        onValueChange={setSearch}
-      />
-      <DateRange
-        from={from}
-        to={to}
-        onFrom={setFrom}
-        onTo={setTo}
-        fromLabel={t("common.filters.fromDate")}
-        toLabel={t("common.filters.toDate")}
+      <ListFilters
+        values={values}
+        onChange={filters.change}
+        order={PICK_SEARCH_RANGE}
+        pickItems={feeItemChoices(feeItems)}
+        texts={journalFilterTexts(t, "common", t("common.filters.search"))}
       />
     </>
   );

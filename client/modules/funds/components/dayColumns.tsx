@@ -1,6 +1,7 @@
 /** The columns and choices the journal tables share (journal, accounts and expense pages). */
 import { formatMoney } from "../../../core/api";
 import type { DataTableColumn } from "../../../core/ui/DataTable";
+import type { ListFilterTexts } from "../../../core/ui/FilterBar";
 import type { FeeItem, JournalDay } from "../api";
 
 /** A day row with the key the table needs. */
@@ -23,3 +24,20 @@ export function sumColumns(
 
 /** Fee items as the choices of a filter. */
 export const feeItemChoices = (items: FeeItem[]) => items.map((i) => ({ key: i.id, label: i.name }));
+
+/** The texts of a journal table's filter row, from `<ns>.filters`; `search` names the search field. */
+export function journalFilterTexts(
+  t: (key: string) => string,
+  ns: "common" | "expense",
+  search: string,
+): ListFilterTexts {
+  const text = (key: string) => t(`${ns}.filters.${key}`);
+  return {
+    pick: text("feeProject"),
+    pickPlaceholder: text("allFeeProjects"),
+    search,
+    searchPlaceholder: text("searchPlaceholder"),
+    from: text("fromDate"),
+    to: text("toDate"),
+  };
+}
