@@ -307,5 +307,6 @@ export async function openFromRail(page, group, index) {
   })()`);
 }
 
-// The tab panel on show.
-export const activePanel = `document.querySelector('[role="tabpanel"]:not([hidden])')`;
+// The shell's tab panel on show (pages may hold tab panels of their own, and
+// those stay unhidden inside a hidden shell tab).
+export const activePanel = `document.querySelector('section[role="tabpanel"][data-tab-id]:not([hidden])')`;
