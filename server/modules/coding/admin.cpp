@@ -308,7 +308,10 @@ json::object createRecordIn(db::Connection& c, const Table& t, const Actor& a, R
     checkReferences(c, t, ent, r, std::nullopt);
     Columns extra;
     int64_t now = nowMillis();
-    if (name == "rule-audit") extra.emplace_back("source", std::string("manual"));
+    if (name == "rule-audit") {
+        extra.emplace_back("source", std::string("manual"));
+        extra.emplace_back("operation_time", now);
+    }
     if (name == "log") {
         extra.emplace_back("source", std::string("manual"));
         if (!integer(r, "generatedTime")) r["generatedTime"] = now;

@@ -117,7 +117,7 @@ TEST_P(CodingTest, everyTableListsFiltersSavesExportsAndDeletes) {
          {{"ruleCode", "T_RULE"}, {"paramKey", "dept"}, {"paramValue", "FIN"}, {"required", true}},
          {{"paramValue", "OPS"}, {"paramOrder", "3"}},
          "paramKey",
-         "dep"},
+         "dept"},
         {"rule-category",
          {{"ruleCode", "T_RULE"}, {"categoryCode", "T-CAT"}},
          {{"categoryCode", "T-CAT"}},
@@ -366,7 +366,7 @@ TEST_P(CodingTest, rollbackAndCurrentValueNeverReissueACode) {
     EXPECT_EQ(lower.status, 409u);
     EXPECT_NE(lower.body.find("已发放到 4"), std::string::npos) << lower.body;
     // A code registered by hand, then the counter moved back underneath it
-    // (the rule deleted and made again): issued codes are skipped.
+    // (as an operator might in the database): issued codes are skipped.
     ok("POST", "log",
        json::object{{"generatedCode", "A0005"},
                     {"ruleCode", "RB"},
@@ -376,8 +376,9 @@ TEST_P(CodingTest, rollbackAndCurrentValueNeverReissueACode) {
                     {"operator", "x"}});
     EXPECT_EQ(code("RB"), "A0006");
     server->db().exec("UPDATE code_serials SET last_value = 0 WHERE rule_code = 'RB'");
+    EXPECT_EQ(code("RB"), "A0003");  // only B0003 was issued with serial 3
     EXPECT_EQ(code("RB"), "A0007");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM code_issued WHERE rule_code = 'RB'"), 7);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM code_issued WHERE rule_code = 'RB'"), 8);
     // A version of a rule that no longer fits is refused with its reasons.
     ok("PUT", "rule",
        json::object{{"id", id}, {"ruleTemplate", "{YYYY}{SEQ:4}"}, {"resetFrequency", "YEARLY"}});
