@@ -17,7 +17,7 @@ run_one() {  # name storage-args...
   local name="$1"; shift
   echo "== $name, $codes codes over $connections connections"
   "$server" demo "$@" --password "$password" >/dev/null
-  "$server" serve "$@" --listen 127.0.0.1:0 --quiet >"$tmp/server.out" 2>"$tmp/server.err" &
+  "$server" serve "$@" --listen 127.0.0.1:0 --quiet ${KORVEX_BENCH_WORKERS:+--workers "$KORVEX_BENCH_WORKERS"} >"$tmp/server.out" 2>"$tmp/server.err" &
   spid=$!
   for _ in $(seq 100); do grep -q listening "$tmp/server.out" && break; sleep 0.1; done
   local origin

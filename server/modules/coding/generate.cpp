@@ -1,5 +1,12 @@
 #include "modules/coding/generate.hpp"
 
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "common/text.hpp"
 #include "common/time.hpp"
 #include "kit/read.hpp"
@@ -135,13 +142,109 @@ Generated generateIn(db::Connection& c, const Actor& a, const GenerateRequest& i
     return out;
 }
 
+namespace {
+
+// Group commit. Every code must be on disk before it is answered (SQLite
+// runs with synchronous=FULL), and one commit costs a disk flush of several
+// milliseconds, so one transaction per code would cap a server at a few
+// hundred codes a second. Requests that arrive while a batch is being
+// written wait, and the next batch takes them all: one transaction, each
+// request in its own savepoint, so a refused request rolls back only its own
+// work. Nobody is answered before the batch has committed.
+class GenerationQueue {
+  public:
+    Outcome<Generated> run(db::Database& db, const Actor& a, const GenerateRequest& in,
+                           const BusinessDate& today) {
+        Job job{&a, &in, today, std::nullopt, nullptr, false};
+        std::unique_lock lock(mutex_);
+        pending_.push_back(&job);
+        while (!job.done) {
+            if (writing_) {
+                changed_.wait(lock);
+                continue;
+            }
+            writing_ = true;
+            std::vector<Job*> batch;
+            size_t n = std::min(pending_.size(), kMaxBatch);
+            batch.assign(pending_.begin(), pending_.begin() + long(n));
+            pending_.erase(pending_.begin(), pending_.begin() + long(n));
+            lock.unlock();
+            // One order of row locks for every batch of every process: no
+            // two batches on one PostgreSQL wait for each other in a circle.
+            std::stable_sort(batch.begin(), batch.end(), [](const Job* x, const Job* y) {
+                return x->request->ruleCode < y->request->ruleCode;
+            });
+            write(db, batch);
+            lock.lock();
+            writing_ = false;
+            for (auto* j : batch) j->done = true;
+            changed_.notify_all();
+        }
+        if (job.failure) std::rethrow_exception(job.failure);
+        return std::move(*job.result);
+    }
+
+  private:
+    static constexpr size_t kMaxBatch = 128;
+    struct Job {
+        const Actor* actor;
+        const GenerateRequest* request;
+        BusinessDate today;
+        std::optional<Outcome<Generated>> result;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    static void write(db::Database& db, const std::vector<Job*>& batch) {
+        try {
+            db.transaction([&](db::Connection& c) {
+                for (auto* j : batch) {
+                    j->result.reset();
+                    j->failure = nullptr;
+                    c.exec("SAVEPOINT code_generation");
+                    try {
+                        j->result = generateIn(c, *j->actor, *j->request, j->today);
+                        c.exec("RELEASE SAVEPOINT code_generation");
+                    } catch (const Refused& e) {
+                        j->result = Outcome<Generated>(e.refusal());
+                        c.exec("ROLLBACK TO SAVEPOINT code_generation");
+                        c.exec("RELEASE SAVEPOINT code_generation");
+                    } catch (...) {
+                        j->failure = std::current_exception();
+                        c.exec("ROLLBACK TO SAVEPOINT code_generation");
+                        c.exec("RELEASE SAVEPOINT code_generation");
+                    }
+                }
+            });
+        } catch (...) {
+            // The batch did not commit: no code of it was issued.
+            for (auto* j : batch) {
+                j->result.reset();
+                j->failure = std::current_exception();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Job*> pending_;
+    bool writing_ = false;
+};
+
+GenerationQueue& queueOf(db::Database& db) {
+    static std::mutex mutex;
+    static std::map<db::Database*, std::unique_ptr<GenerationQueue>> queues;
+    std::lock_guard lock(mutex);
+    auto& q = queues[&db];
+    if (!q) q = std::make_unique<GenerationQueue>();
+    return *q;
+}
+
+}  // namespace
+
 Outcome<Generated> generateCode(db::Database& db, const Actor& a, const GenerateRequest& in,
                                 const BusinessDate& today) {
-    return attempt([&] {
-        Generated out;
-        db.transaction([&](db::Connection& c) { out = generateIn(c, a, in, today); });
-        return out;
-    });
+    return queueOf(db).run(db, a, in, today);
 }
 
 }  // namespace korvex::coding
