@@ -310,11 +310,15 @@ TEST_P(CodingTest, savingARuleValidatesVersionsAndAudits) {
 TEST_P(CodingTest, eightThreadsGetFourThousandDistinctCodesWithoutGaps) {
     rule("CONC", "SEQ6", "C{SEQ:6}");
     std::vector<std::vector<std::string>> got(8);
-    std::atomic<int> failures{0};
+    std::atomic<int> failures{0}, refused{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 500; ++i) {
+                // Refused requests share batches with the others and take
+                // nothing from them.
+                if (i % 50 == 7 && generate("AUX_CUSTOMER", "", {{"region", " "}}).status == 400u)
+                    ++refused;
                 auto r = generate("CONC");
                 if (r.status != 200u) {
                     ++failures;
@@ -325,6 +329,7 @@ TEST_P(CodingTest, eightThreadsGetFourThousandDistinctCodesWithoutGaps) {
         });
     for (auto& th : threads) th.join();
     EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(refused.load(), 80);
     std::set<std::string> all;
     for (const auto& g : got) all.insert(g.begin(), g.end());
     ASSERT_EQ(all.size(), 4000u);

@@ -8,6 +8,8 @@
 // on), and the log row is written. Two requests, in one process or in
 // several sharing the database, never get the same code, and a refused
 // request (overflow, missing parameter) leaves the counter where it was.
+// Requests waiting at the same time share one commit (each in a savepoint);
+// none is answered before its code is committed.
 #pragma once
 
 #include <map>
