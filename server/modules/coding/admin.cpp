@@ -50,7 +50,7 @@ Pattern compiled(const RuleShape& shape, const std::string& lead = "") {
     if (!p) {
         auto messages = p.refusal().messages;
         if (!lead.empty())
-            for (auto& m : messages) m = lead + m;
+            for (auto& m : messages) m.insert(0, lead);
         refuse(Refusal::invalidAll(std::move(messages)));
     }
     return p.value();
