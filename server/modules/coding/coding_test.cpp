@@ -4,7 +4,6 @@
 // PostgreSQL), overflow, reset at cycle boundaries, cascading codes,
 // rollback without reissue, and tenant isolation.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -181,7 +181,10 @@ TEST_P(CodingTest, everyTableListsFiltersSavesExportsAndDeletes) {
             ok("GET", t + "/list?pageNum=1&pageSize=10&" + c.filterKey + "=" + c.filterValue);
         ASSERT_EQ(list.at("total").as_int64(), 1) << str(list);
         EXPECT_EQ(list.at("rows").as_array()[0].at("id"), created.at("id"));
-        auto detail = ok("GET", t + "/" + id);
+        std::string one = t;
+        one += "/";
+        one += id;
+        auto detail = ok("GET", one);
         EXPECT_EQ(detail, created);
         json::object update = c.update;
         update["id"] = id;
@@ -197,10 +200,9 @@ TEST_P(CodingTest, everyTableListsFiltersSavesExportsAndDeletes) {
         auto file = call("POST", t + "/export", str(json::object{{c.filterKey, c.filterValue}}));
         ASSERT_EQ(file.status, 200u) << file.body;
         EXPECT_EQ(file.body.substr(0, 2), "PK");
-        EXPECT_NE(file.header("content-disposition").find(std::string("code_") + ""),
-                  std::string::npos);
-        ok("DELETE", t + "/" + id);
-        EXPECT_EQ(call("GET", t + "/" + id).status, 404u);
+        EXPECT_NE(file.header("content-disposition").find("code_"), std::string::npos);
+        ok("DELETE", one);
+        EXPECT_EQ(call("GET", one).status, 404u);
     }
     // Batch delete: all or nothing.
     std::vector<std::string> ids;
@@ -312,6 +314,7 @@ TEST_P(CodingTest, eightThreadsGetFourThousandDistinctCodesWithoutGaps) {
     std::vector<std::vector<std::string>> got(8);
     std::atomic<int> failures{0}, refused{0};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < 500; ++i) {
@@ -618,6 +621,7 @@ TEST(CodingTwoServersTest, twoProcessesOnOnePostgresNeverShareACode) {
     std::vector<std::vector<std::string>> got(8);
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
+    threads.reserve(8);
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
             uint16_t port = t % 2 ? a.port() : b.port();

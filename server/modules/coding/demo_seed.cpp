@@ -12,8 +12,8 @@ namespace korvex::coding {
 
 namespace {
 
-json::object save(db::Connection& c, const Actor& a, const char* tableName, json::object body,
-                  const BusinessDate& today) {
+json::object save(db::Connection& c, const Actor& a, const char* tableName,
+                  const json::object& body, const BusinessDate& today) {
     const Table& t = table(tableName);
     auto record = readRecord(t, body, true);
     if (!record)
