@@ -2,6 +2,7 @@
 #include "http/static_files.hpp"
 #include "modules/accounting/module.hpp"
 #include "modules/books/module.hpp"
+#include "modules/coding/module.hpp"
 #include "modules/commerce/module.hpp"
 #include "modules/funds/module.hpp"
 
@@ -15,6 +16,7 @@ void registerAllRoutes(http::Router& router, App& app) {
     accounting::registerRoutes(router, app);
     books::registerRoutes(router, app);
     commerce::registerRoutes(router, app);
+    coding::registerRoutes(router, app);
     if (!app.settings.staticDir.empty()) {
         router.setFallback(http::staticFiles(app.settings.staticDir));
     }

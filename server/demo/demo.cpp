@@ -7,6 +7,7 @@
 #include "modules/accounting/module.hpp"
 #include "modules/auth/password.hpp"
 #include "modules/books/module.hpp"
+#include "modules/coding/module.hpp"
 #include "modules/commerce/module.hpp"
 #include "modules/funds/module.hpp"
 
@@ -82,6 +83,7 @@ DemoResult load(db::Database& db, const DemoOptions& options) {
         accounting::seedDemo(c, ctx);
         books::seedDemo(c, ctx);
         commerce::seedDemo(c, ctx);
+        coding::seedDemo(c, ctx);
     });
     return result;
 }
