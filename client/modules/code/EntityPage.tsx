@@ -212,48 +212,44 @@ export function EntityPage({ def }: { def: EntityDef }) {
           </FilterBar>
         </CardBody>
       </Card>
-      <Card shadow="sm">
-        <CardBody>
-          <DataTable
-            ariaLabel={t(`${def.group}.title`)}
-            columns={columns}
-            rows={rows}
-            loading={loading}
-            emptyText={t("crud.noData")}
-            selectionMode="multiple"
-            selectedKeys={selected}
-            onSelectionChange={onSelection}
-            page={page}
-            pageSize={PAGE_SIZE}
-            total={total}
-            onPageChange={setPage}
-            toolbar={
-              <>
-                <Button size="sm" color="primary" onPress={openNew}>
-                  {t("crud.add")}
-                </Button>
-                <Button
-                  size="sm"
-                  color="danger"
-                  variant="flat"
-                  isDisabled={selected.size === 0}
-                  onPress={() => askDelete([...selected])}
-                >
-                  {t("crud.batchDelete")}
-                </Button>
-                <Button size="sm" color="warning" variant="flat" isLoading={exporting} onPress={doExport}>
-                  {t("crud.export")}
-                </Button>
-                {selected.size > 0 ? (
-                  <span className="ml-auto text-sm text-default-500">
-                    {t("crud.selectedCount", { count: selected.size })}
-                  </span>
-                ) : null}
-              </>
-            }
-          />
-        </CardBody>
-      </Card>
+      <DataTable
+        ariaLabel={t(`${def.group}.title`)}
+        columns={columns}
+        rows={rows}
+        loading={loading}
+        emptyText={t("crud.noData")}
+        selectionMode="multiple"
+        selectedKeys={selected}
+        onSelectionChange={onSelection}
+        page={page}
+        pageSize={PAGE_SIZE}
+        total={total}
+        onPageChange={setPage}
+        toolbar={
+          <>
+            <Button size="sm" color="primary" onPress={openNew}>
+              {t("crud.add")}
+            </Button>
+            <Button
+              size="sm"
+              color="danger"
+              variant="flat"
+              isDisabled={selected.size === 0}
+              onPress={() => askDelete([...selected])}
+            >
+              {t("crud.batchDelete")}
+            </Button>
+            <Button size="sm" color="warning" variant="flat" isLoading={exporting} onPress={doExport}>
+              {t("crud.export")}
+            </Button>
+            {selected.size > 0 ? (
+              <span className="ml-auto text-sm text-default-500">
+                {t("crud.selectedCount", { count: selected.size })}
+              </span>
+            ) : null}
+          </>
+        }
+      />
 
       <RecordDialog
         def={def}
