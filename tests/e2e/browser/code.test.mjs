@@ -41,7 +41,7 @@ async function fillRecord(page, texts, selects = []) {
 /** Applies one text filter by pressing Enter in it. */
 async function filterBy(page, label, value) {
   const field = page
-    .locator('[data-testid^="code-page-"]')
+    .locator('[data-testid^="code-page-"]:visible')
     .getByLabel(label, { exact: false })
     .first();
   await field.fill(value);
@@ -65,7 +65,7 @@ describe("coding engine", () => {
       {
         规则编码: ruleCode,
         规则名称: "浏览器测试规则",
-        规则结构: "YYYYMM+SEQ3",
+        规则结构: "TYPE+SEQ3",
         前缀: "T",
         规则模板: "{param:dept}-{SEQ:3}",
       },
@@ -93,7 +93,7 @@ describe("coding engine", () => {
 
     await open(page, "编码生成");
     await page.getByRole("heading", { name: "编码生成" }).waitFor();
-    await page.getByTestId("code-rule-select").click();
+    await page.getByRole("button", { name: /请选择编码规则/ }).click();
     await page
       .getByRole("option", { name: new RegExp(`浏览器测试规则.*${ruleCode}`) })
       .click();
