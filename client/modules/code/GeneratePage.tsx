@@ -28,6 +28,10 @@ type HistoryRow = CodeRecord & { id: string | number };
 
 const shown = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
+/**
+ * Required fields are marked, and the page's own checks report what is
+ * missing: the fields never stay red after a value is restored (by Reset).
+ */
 export function GeneratePage() {
   const { t } = useTranslation("code");
   const [rules, setRules] = useState<GenRule[]>([]);
@@ -171,6 +175,7 @@ export function GeneratePage() {
             <Select
               label={t("generate.ruleLabel")}
               isRequired
+              validationBehavior="aria"
               isLoading={rulesLoading}
               placeholder={rulesLoading ? t("generate.ruleLoadingPlaceholder") : t("generate.rulePlaceholder")}
               selectedKeys={ruleId ? [ruleId] : []}
@@ -189,6 +194,7 @@ export function GeneratePage() {
             <Input
               label={t("generate.businessType")}
               isRequired
+              validationBehavior="aria"
               placeholder={t("generate.businessTypePlaceholder")}
               value={businessType}
               onValueChange={setBusinessType}
@@ -196,6 +202,7 @@ export function GeneratePage() {
             <Input
               label={t("generate.businessName")}
               isRequired
+              validationBehavior="aria"
               placeholder={t("generate.businessNamePlaceholder")}
               value={businessName}
               onValueChange={setBusinessName}
@@ -223,6 +230,7 @@ export function GeneratePage() {
                         key={p.id || p.key}
                         label={p.key}
                         isRequired={p.required}
+                        validationBehavior="aria"
                         type={p.type === "NUMBER" ? "number" : "text"}
                         placeholder={t("generate.paramPlaceholder", { name: p.key })}
                         value={values[p.key] ?? ""}

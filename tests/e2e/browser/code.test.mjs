@@ -97,7 +97,7 @@ describe("coding engine", () => {
     await page
       .getByRole("option", { name: new RegExp(`浏览器测试规则.*${ruleCode}`) })
       .click();
-    const dept = page.getByLabel("dept", { exact: false });
+    const dept = page.getByRole("textbox", { name: /^dept/ });
     await dept.waitFor();
     assert.equal(await dept.inputValue(), "D01");
     // The business type comes from the rule; the name is the user's.
@@ -225,10 +225,7 @@ describe("coding engine", () => {
     await page.getByRole("button", { name: "新增", exact: true }).click();
     await fillRecord(page, { 分类编码: `${code}X` });
     await waitForText(page, "分类名称不能为空");
-    await page
-      .getByRole("dialog")
-      .getByRole("button", { name: "取消" })
-      .click();
+    await page.getByRole("dialog").locator('button:text-is("取消")').click();
 
     await filterBy(page, "分类编码", code);
     await tableRow(page, `${code}B`).waitFor();
