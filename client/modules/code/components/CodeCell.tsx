@@ -25,9 +25,9 @@ export function CodeCell({ column, value }: { column: ColumnDef; value: unknown 
         </Chip>
       );
     case "date":
-      return <>{formatDate(value)}</>;
+      return <span className="whitespace-nowrap">{formatDate(value)}</span>;
     case "dateTime":
-      return <>{formatDateTime(value)}</>;
+      return <span className="whitespace-nowrap">{formatDateTime(value)}</span>;
     default:
       break;
   }
