@@ -359,7 +359,7 @@ const cache: EntityDef = {
     { key: "cacheValue", label: "fields.cacheValue" },
     { key: "ruleCode", label: "fields.ruleCode" },
     { key: "businessDate", label: "fields.businessDate", cell: "date" },
-    { key: "expireTime", label: "fields.expireTime", cell: "dateTime" },
+    { key: "expireTime", label: "fields.expireTime", cell: "date" },
     { key: "createdTime", label: "fields.createdTime", cell: "dateTime" },
   ],
   filters: [
