@@ -37,6 +37,7 @@ await measure("journal/findDetailByCondition, one account", "journal/findDetailB
 });
 await measure("journal/findDetailByCondition, all accounts", "journal/findDetailByCondition", { createdate: day }, 20);
 await measure("journal/outinsum, all accounts", "journal/outinsum", {});
-await measure("journal/getLineData year, all accounts", `journal/getLineData?year=${year}`);
+// Over all accounts the charts answer in one currency: the demo keeps CNY and USD accounts.
+await measure("journal/getLineData year, all CNY accounts", `journal/getLineData?year=${year}&currency=CNY`);
 await measure("journal/getLineData month, one account", `journal/getLineData?year=${year}&month=${month}&acc=${bank.id}`);
-await measure("journal/getPieData year, all accounts", `journal/getPieData?year=${year}`);
+await measure("journal/getPieData year, all CNY accounts", `journal/getPieData?year=${year}&currency=CNY`);

@@ -10,10 +10,11 @@
 #include <random>
 #include <tuple>
 
+#include "common/local_time.hpp"
 #include "common/time.hpp"
-#include "modules/funds/common.hpp"
 #include "modules/funds/ledger.hpp"
 #include "modules/funds/module.hpp"
+#include "modules/funds/store.hpp"
 
 namespace korvex::funds {
 

@@ -1,7 +1,9 @@
-// The cash book's writes. Every change to the journal goes through here, in
-// the caller's transaction: the entry, the account's balance, the day totals,
-// the day totals per fee item and the month totals move together or not at
-// all.
+// The cash book's writes, the domain under every booking. Every change to the
+// journal goes through here, in the caller's transaction: the entry, the
+// account's balance, the day totals, the day totals per fee item and the
+// month totals move together or not at all. Refusals leave as Refused (and
+// roll the transaction back); the operation's entry point turns them into an
+// Outcome.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +29,9 @@ struct Booking {
     std::optional<int64_t> userId;
 };
 
-// Books an entry; returns its id. Refuses (Refused: NotFound, Conflict,
-// Invalid) an unknown or archived
-// account (409 "账户「…」已删除，不能记账"), an unknown fee item, a negative amount.
+// Books an entry; returns its id. Refuses a negative amount or one the
+// account's currency cannot hold (Invalid), an unknown fee item or account
+// (NotFound), an archived account (Conflict "账户「…」已删除，不能记账").
 int64_t bookEntry(db::Connection& c, const Booking& b);
 
 // Reverses a live entry (it stays with cancelled_at set). When `manualOnly`,
@@ -37,22 +39,8 @@ int64_t bookEntry(db::Connection& c, const Booking& b);
 void cancelEntry(db::Connection& c, int64_t enterpriseId, int64_t entryId, int64_t userId,
                  bool manualOnly);
 
-// The id of a system fee item by its code ("purchase", "sales", ...).
-int64_t systemFeeItem(db::Connection& c, const std::string& code);
-
 // Next document number of a kind for a day: prefix + YYYYMMDD + 4 digits.
 std::string nextNumber(db::Connection& c, int64_t enterpriseId, const std::string& kind,
                        const std::string& prefix, const BusinessDate& day);
-
-// The account's name and currency, or nullopt when it is not the
-// enterprise's; archived accounts included.
-struct AccountInfo {
-    int64_t id = 0;
-    std::string name, currency;
-    int64_t methodId = 0;
-    bool archived = false;
-    bool isDefault = false;
-};
-std::optional<AccountInfo> findAccount(db::Connection& c, int64_t enterpriseId, int64_t accountId);
 
 }  // namespace korvex::funds
