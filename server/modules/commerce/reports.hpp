@@ -30,7 +30,8 @@ struct MonthlyOverview {
     MonthRange range;
     // key → month label → amount; every month of the range and "all".
     std::vector<std::pair<std::string, std::map<std::string, Money>>> columns;
-    Unconverted missing;
+    Unconverted missing;          // settlement lines
+    Unconverted missingDeposits;  // settlements (lines = settlements)
 };
 Outcome<MonthlyOverview> monthlyOverview(db::Database& db, int64_t enterpriseId,
                                          const std::optional<std::string>& fromMonth,

@@ -42,15 +42,15 @@ Outcome<int64_t> saveChannelOrder(db::Database& db, int64_t ent, const ChannelOr
     return attempt([&] {
         int64_t id = 0;
         db.transaction([&](db::Connection& c) {
-            if (in.id && !channelOrderExists(c, ent, *in.id)) refuseNotFound(kNoOrder);
+            if (in.id && !channelOrderRowExists(c, ent, *in.id)) refuseNotFound(kNoOrder);
             auto same = channelOrderByNumber(c, ent, in.channel, in.orderNo);
             if (same && (!in.id || *same != *in.id))
                 refuseConflict("渠道 " + in.channel + " 已有订单号“" + in.orderNo + "”");
             if (in.id) {
-                updateChannelOrder(c, ent, *in.id, in);
+                updateChannelOrderRow(c, ent, *in.id, in);
                 id = *in.id;
             } else {
-                id = insertChannelOrder(c, ent, in);
+                id = insertChannelOrderRow(c, ent, in);
             }
         });
         return id;
@@ -59,7 +59,7 @@ Outcome<int64_t> saveChannelOrder(db::Database& db, int64_t ent, const ChannelOr
 
 Outcome<void> deleteChannelOrder(db::Database& db, int64_t ent, int64_t id) {
     bool gone = false;
-    db.transaction([&](db::Connection& c) { gone = removeChannelOrder(c, ent, id); });
+    db.transaction([&](db::Connection& c) { gone = removeChannelOrderRow(c, ent, id); });
     if (!gone) return Refusal::notFound(kNoOrder);
     return {};
 }

@@ -46,7 +46,7 @@ Outcome<MonthlyOverview> monthlyOverview(db::Database& db, int64_t ent,
         if (auto cny = rates.toCny(s.amount, s.currency, *d))
             received[Month::of(*d).toString()] += *cny;
         else
-            out.missing.add(s.currency, s.lines);
+            out.missingDeposits.add(s.currency, s.lines);
     }
 
     auto labels = out.range.labels();

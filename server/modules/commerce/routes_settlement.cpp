@@ -75,10 +75,15 @@ void registerSettlementRoutes(http::Router& router, App& app) {
             for (const auto& [m, v] : byMonth) row[m] = kit::money(v);
             maps[key] = std::move(row);
         }
+        auto unconverted = unconvertedJson(overview.missing);
+        unconverted["settlements"] = overview.missingDeposits.lines;
+        for (const auto& c : overview.missingDeposits.currencies)
+            if (!overview.missing.currencies.count(c))
+                unconverted["currencies"].as_array().emplace_back(c);
         return http::Response::json(json::object{{"times", std::move(times)},
                                                  {"maps", std::move(maps)},
                                                  {"currency", "CNY"},
-                                                 {"unconverted", unconvertedJson(overview.missing)}});
+                                                 {"unconverted", unconverted}});
     });
 
     // The settlement center's summary. The profit report sends the same path

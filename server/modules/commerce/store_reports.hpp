@@ -196,12 +196,12 @@ ChannelOrderPage channelOrders(db::Database& db, int64_t enterpriseId,
 std::vector<ChannelOrder> allChannelOrders(db::Database& db, int64_t enterpriseId);
 std::optional<int64_t> channelOrderByNumber(db::Connection& c, int64_t enterpriseId,
                                             const std::string& channel, const std::string& orderNo);
-bool channelOrderExists(db::Connection& c, int64_t enterpriseId, int64_t id);
-int64_t insertChannelOrder(db::Connection& c, int64_t enterpriseId, const ChannelOrderInput& in);
-void updateChannelOrder(db::Connection& c, int64_t enterpriseId, int64_t id,
+bool channelOrderRowExists(db::Connection& c, int64_t enterpriseId, int64_t id);
+int64_t insertChannelOrderRow(db::Connection& c, int64_t enterpriseId, const ChannelOrderInput& in);
+void updateChannelOrderRow(db::Connection& c, int64_t enterpriseId, int64_t id,
                         const ChannelOrderInput& in);
 // Removes the order and its lines; false when it was not the enterprise's.
-bool removeChannelOrder(db::Connection& c, int64_t enterpriseId, int64_t id);
+bool removeChannelOrderRow(db::Connection& c, int64_t enterpriseId, int64_t id);
 
 // ---- Rates -------------------------------------------------------------------
 

@@ -190,13 +190,13 @@ std::optional<int64_t> channelOrderByNumber(db::Connection& c, int64_t ent,
     return r.rows[0].getInt(0);
 }
 
-bool channelOrderExists(db::Connection& c, int64_t ent, int64_t id) {
+bool channelOrderRowExists(db::Connection& c, int64_t ent, int64_t id) {
     return !c.query("SELECT id FROM com_channel_orders WHERE enterprise_id = ? AND id = ?",
                     {ent, id})
                 .empty();
 }
 
-int64_t insertChannelOrder(db::Connection& c, int64_t ent, const ChannelOrderInput& in) {
+int64_t insertChannelOrderRow(db::Connection& c, int64_t ent, const ChannelOrderInput& in) {
     int64_t now = nowMillis();
     return c.insert(
         "INSERT INTO com_channel_orders (enterprise_id, channel, order_no, marketplace_name,"
@@ -207,7 +207,7 @@ int64_t insertChannelOrder(db::Connection& c, int64_t ent, const ChannelOrderInp
          in.settleStatus, textValue(in.remark), now, now});
 }
 
-void updateChannelOrder(db::Connection& c, int64_t ent, int64_t id, const ChannelOrderInput& in) {
+void updateChannelOrderRow(db::Connection& c, int64_t ent, int64_t id, const ChannelOrderInput& in) {
     c.exec(
         "UPDATE com_channel_orders SET channel = ?, order_no = ?, marketplace_name = ?,"
         " order_date = ?, amount = ?, currency = ?, fee_amount = ?, net_amount = ?, status = ?,"
@@ -217,7 +217,7 @@ void updateChannelOrder(db::Connection& c, int64_t ent, int64_t id, const Channe
          in.settleStatus, textValue(in.remark), nowMillis(), ent, id});
 }
 
-bool removeChannelOrder(db::Connection& c, int64_t ent, int64_t id) {
+bool removeChannelOrderRow(db::Connection& c, int64_t ent, int64_t id) {
     c.exec("DELETE FROM com_channel_order_lines WHERE enterprise_id = ? AND order_id = ?",
            {ent, id});
     return c.exec("DELETE FROM com_channel_orders WHERE enterprise_id = ? AND id = ?", {ent, id}) >
