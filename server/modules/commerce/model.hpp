@@ -16,9 +16,10 @@ namespace korvex::commerce {
 
 // The categories of settlement lines, in report order. Stored as these texts.
 inline constexpr std::array<std::string_view, 15> kCategories = {
-    "principal", "commission", "fba_fees",          "shipping", "promotion",
-    "refund",    "advertising", "storage",          "long_term_storage", "coupon",
-    "reserve",   "reimbursement", "disposal",       "tax",      "other"};
+    "principal",         "commission", "fba_fees",    "shipping",
+    "promotion",         "refund",     "advertising", "storage",
+    "long_term_storage", "coupon",     "reserve",     "reimbursement",
+    "disposal",          "tax",        "other"};
 inline constexpr std::string_view kOtherCategory = "other";
 bool isCategory(std::string_view text);
 
@@ -29,10 +30,10 @@ struct Marketplace {
     int64_t platformId = 0;
     std::string platformCode;  // "amazon", "shopify", ...
     std::string shopName;
-    std::string name;          // "Amazon.com": the marketplace-name of settlement files
-    std::string countryCode;   // "US"
-    std::string currency;      // "USD"
-    std::string timeZone;      // IANA name, "America/Los_Angeles"
+    std::string name;         // "Amazon.com": the marketplace-name of settlement files
+    std::string countryCode;  // "US"
+    std::string currency;     // "USD"
+    std::string timeZone;     // IANA name, "America/Los_Angeles"
 };
 
 // One row of the classification table ("*" matches any value).
@@ -46,7 +47,7 @@ struct Settlement {
     std::string ref;  // Amazon's settlement-id
     int64_t marketplaceId = 0;
     std::optional<int64_t> startAt, endAt, depositAt;  // epoch ms
-    std::string startDate, endDate, depositDate;     // marketplace-local days ("" if unknown)
+    std::string startDate, endDate, depositDate;       // marketplace-local days ("" if unknown)
     Money totalAmount;
     std::string currency;
     int64_t lineCount = 0;
@@ -64,9 +65,9 @@ struct SettlementLine {
     Money amount;
     std::string currency;
     std::string fulfillmentId;
-    std::string postedDate;          // as the file wrote it
+    std::string postedDate;           // as the file wrote it
     std::optional<int64_t> postedAt;  // epoch ms, when posted-date-time was given
-    BusinessDate localDate;          // the marketplace's local day of posting
+    BusinessDate localDate;           // the marketplace's local day of posting
     std::string orderItemCode, merchantOrderItemId, merchantAdjustmentItemId, sku;
     std::optional<int64_t> quantity;
     std::string promotionId;

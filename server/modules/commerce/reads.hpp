@@ -66,8 +66,7 @@ std::vector<Settlement> settlementList(db::Connection& c, int64_t enterpriseId);
 class RateBook {
   public:
     static RateBook load(db::Connection& c, int64_t enterpriseId);
-    std::optional<Money> toCny(Money amount, const std::string& currency,
-                               const BusinessDate& day);
+    std::optional<Money> toCny(Money amount, const std::string& currency, const BusinessDate& day);
     std::optional<Rate> ownRate(const std::string& currency) const;
     int64_t notConverted() const { return notConverted_; }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "db/database.hpp"
+#include "modules/commerce/intake.hpp"
 #include "modules/commerce/model.hpp"
 
 namespace korvex::commerce {
@@ -113,5 +114,27 @@ void setOwnRate(db::Connection& c, int64_t enterpriseId, const std::string& curr
                 std::optional<int64_t> userId);
 // False when there was none.
 bool deleteOwnRate(db::Connection& c, int64_t enterpriseId, const std::string& currency);
+
+// ---- Intake ----------------------------------------------------------------
+
+// The tables that keep an external id.
+enum class IntakeTable { ChannelOrders, Shipments, StockSnapshots, InboundBatches, AdSpend };
+// The id of the enterprise's row with that external id, or nullopt.
+std::optional<int64_t> idByExternal(db::Connection& c, int64_t enterpriseId, IntakeTable table,
+                                    const std::string& externalId);
+std::optional<int64_t> shopByName(db::Connection& c, int64_t enterpriseId, const std::string& name);
+int64_t insertChannelOrder(db::Connection& c, int64_t enterpriseId, const ChannelOrderIn& in,
+                           std::optional<int64_t> shopId, Money netAmount);
+int64_t insertShipment(db::Connection& c, int64_t enterpriseId, const ShipmentIn& in,
+                       std::optional<int64_t> warehouseId, int64_t totalQuantity);
+// Removes the snapshot of that warehouse and day; false when there was none.
+bool removeStockSnapshot(db::Connection& c, int64_t enterpriseId, int64_t warehouseId,
+                         const BusinessDate& day);
+int64_t insertStockSnapshot(db::Connection& c, int64_t enterpriseId, const StockSnapshotIn& in,
+                            int64_t warehouseId);
+int64_t insertInboundBatch(db::Connection& c, int64_t enterpriseId, const InboundBatchIn& in,
+                           std::optional<int64_t> warehouseId);
+int64_t insertAdSpend(db::Connection& c, int64_t enterpriseId, const AdSpendIn& in,
+                      int64_t marketplaceId, const std::string& currency);
 
 }  // namespace korvex::commerce
