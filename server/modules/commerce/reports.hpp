@@ -48,9 +48,9 @@ struct SummaryGroup {
     std::string name;   // a readable name (product name ...), may be ""
     std::map<std::string, Money> byCategory;
     CategoryFold fold;
-    int64_t orderLines = 0;  // sales lines (one per order item)
-    int64_t units = 0;       // units sold
-    Money cost;              // units × catalog unit cost (CNY), where known
+    int64_t orderLines = 0;           // sales lines (one per order item)
+    int64_t units = 0;                // units sold
+    Money cost;                       // units × catalog unit cost (CNY), where known
     int64_t costUnresolvedUnits = 0;  // units whose product has no catalog cost
     Money profit() const { return fold.net() - cost; }
 };

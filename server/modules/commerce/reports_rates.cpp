@@ -52,10 +52,10 @@ Outcome<OwnRateAction> saveOwnRate(db::Database& db, int64_t ent, int64_t userId
 
 std::string currencySymbol(const std::string& code) {
     static constexpr std::array<std::pair<const char*, const char*>, 20> kSymbols{{
-        {"USD", "$"},   {"EUR", "€"},   {"GBP", "£"},  {"JPY", "¥"},   {"CNY", "¥"},
-        {"HKD", "HK$"}, {"CAD", "C$"},  {"AUD", "A$"}, {"MXN", "MX$"}, {"BRL", "R$"},
-        {"SEK", "kr"},  {"PLN", "zł"},  {"TRY", "₺"},  {"INR", "₹"},   {"SGD", "S$"},
-        {"AED", "د.إ"}, {"SAR", "﷼"},   {"CHF", "CHF"}, {"NZD", "NZ$"}, {"KRW", "₩"},
+        {"USD", "$"},   {"EUR", "€"},  {"GBP", "£"},   {"JPY", "¥"},   {"CNY", "¥"},
+        {"HKD", "HK$"}, {"CAD", "C$"}, {"AUD", "A$"},  {"MXN", "MX$"}, {"BRL", "R$"},
+        {"SEK", "kr"},  {"PLN", "zł"}, {"TRY", "₺"},   {"INR", "₹"},   {"SGD", "S$"},
+        {"AED", "د.إ"}, {"SAR", "﷼"},  {"CHF", "CHF"}, {"NZD", "NZ$"}, {"KRW", "₩"},
     }};
     for (const auto& [c, s] : kSymbols)
         if (code == c) return s;

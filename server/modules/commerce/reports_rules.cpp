@@ -44,8 +44,8 @@ std::vector<std::string> MonthRange::labels() const {
 }
 
 Outcome<MonthRange> reportMonths(const std::optional<std::string>& from,
-                                 const std::optional<std::string>& to,
-                                 std::optional<Month> latest, const BusinessDate& today) {
+                                 const std::optional<std::string>& to, std::optional<Month> latest,
+                                 const BusinessDate& today) {
     std::optional<Month> f, t;
     if (from && !(f = parseMonth(*from))) return Refusal::invalid("起始月份格式应为 YYYY-MM");
     if (to && !(t = parseMonth(*to))) return Refusal::invalid("结束月份格式应为 YYYY-MM");
@@ -65,8 +65,7 @@ Outcome<MonthRange> reportMonths(const std::optional<std::string>& from,
 // ---- Categories ------------------------------------------------------------
 
 bool isIncomeCategory(std::string_view c) {
-    return c == category::kPrincipal || c == category::kShipping ||
-           c == category::kReimbursement;
+    return c == category::kPrincipal || c == category::kShipping || c == category::kReimbursement;
 }
 
 void CategoryFold::add(std::string_view c, Money amount) {
@@ -98,11 +97,11 @@ CategoryFold& CategoryFold::operator+=(const CategoryFold& o) {
 }
 
 std::vector<std::pair<const char*, Money>> overviewColumns(const CategoryFold& f) {
-    return {{"converted_total", f.net()},   {"in_principal", f.principal},
-            {"in_other", f.otherIncome},    {"in_sum", f.income()},
+    return {{"converted_total", f.net()},     {"in_principal", f.principal},
+            {"in_other", f.otherIncome},      {"in_sum", f.income()},
             {"out_commission", f.commission}, {"out_fba", f.fba},
-            {"out_adv", f.advertising},     {"out_refund", f.refund},
-            {"out_other", f.otherExpense},  {"out_sum", f.expense()}};
+            {"out_adv", f.advertising},       {"out_refund", f.refund},
+            {"out_other", f.otherExpense},    {"out_sum", f.expense()}};
 }
 
 // ---- Conversion ------------------------------------------------------------
@@ -114,8 +113,9 @@ std::optional<Rate> ReportRates::per100(const std::string& currency,
     auto p = published_.find(currency);
     if (p == published_.end()) return std::nullopt;
     const auto& days = p->second;
-    auto after = std::upper_bound(days.begin(), days.end(), day,
-                                  [](const BusinessDate& d, const DatedRate& r) { return d < r.day; });
+    auto after =
+        std::upper_bound(days.begin(), days.end(), day,
+                         [](const BusinessDate& d, const DatedRate& r) { return d < r.day; });
     if (after == days.begin()) return std::nullopt;
     return std::prev(after)->per100;
 }
@@ -187,7 +187,8 @@ std::optional<std::string> adInvoiceProblem(const AdInvoiceInput& in) {
     if (!isCurrencyCode(in.currency)) return "币种应为三位大写字母，如 USD";
     if (!oneOf(in.status, {"pending", "paid", "overdue"}))
         return "发票状态应为 pending、paid 或 overdue";
-    if (in.billingPeriodStart && in.billingPeriodEnd && *in.billingPeriodStart > *in.billingPeriodEnd)
+    if (in.billingPeriodStart && in.billingPeriodEnd &&
+        *in.billingPeriodStart > *in.billingPeriodEnd)
         return "账期开始日期不能晚于结束日期";
     if (in.notes.size() > 500) return "备注不能超过 500 个字符";
     return std::nullopt;

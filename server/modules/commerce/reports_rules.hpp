@@ -50,8 +50,8 @@ inline constexpr int kMaxReportMonths = 120;
 // when that is later). Invalid: an unreadable month, `to` before `from`, or
 // more than kMaxReportMonths months.
 Outcome<MonthRange> reportMonths(const std::optional<std::string>& from,
-                                 const std::optional<std::string>& to,
-                                 std::optional<Month> latest, const BusinessDate& today);
+                                 const std::optional<std::string>& to, std::optional<Month> latest,
+                                 const BusinessDate& today);
 
 // ---- Categories ------------------------------------------------------------
 

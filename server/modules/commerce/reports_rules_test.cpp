@@ -33,7 +33,7 @@ TEST(ReportMonths, resolvesRangesAndRefusesBadOnes) {
         {"2025-03", nullptr, "2024-01", "2025-03", "2026-02"},  // data before the start
         {nullptr, "2025-02", "2026-11", "2024-03", "2025-02"},
         {"2025-02-17", "2025-02-28", nullptr, "2025-02", "2025-02"},  // days name their month
-        {"2025-05", "2025-04", nullptr, nullptr, nullptr},              // backwards
+        {"2025-05", "2025-04", nullptr, nullptr, nullptr},            // backwards
         {"2025-13", nullptr, nullptr, nullptr, nullptr},
         {"2025/01", nullptr, nullptr, nullptr, nullptr},
         {"2025-02-30", nullptr, nullptr, nullptr, nullptr},
@@ -55,7 +55,8 @@ TEST(ReportMonths, resolvesRangesAndRefusesBadOnes) {
         EXPECT_EQ(r.value().labels().size(), size_t(r.value().count()));
     }
     auto r = reportMonths(opt("2024-11"), opt("2025-02"), std::nullopt, day("2026-01-01"));
-    EXPECT_EQ(r.value().labels(), (std::vector<std::string>{"2024-11", "2024-12", "2025-01", "2025-02"}));
+    EXPECT_EQ(r.value().labels(),
+              (std::vector<std::string>{"2024-11", "2024-12", "2025-01", "2025-02"}));
     EXPECT_EQ(parseMonth("2024-02")->last().toString(), "2024-02-29");
 }
 
@@ -64,10 +65,10 @@ TEST(CategoryFold, overviewColumnsAddUp) {
     struct {
         const char* cat;
         const char* amount;
-    } lines[] = {{"principal", "1000.00"},   {"shipping", "20.00"},     {"reimbursement", "5.50"},
-                 {"commission", "-150.00"},  {"fba_fees", "-300.25"},   {"advertising", "-80.00"},
-                 {"refund", "-40.00"},       {"promotion", "-10.00"},   {"storage", "-3.10"},
-                 {"tax", "7.00"},            {"other", "-1.00"},        {"unknown-kind", "-2.00"}};
+    } lines[] = {{"principal", "1000.00"},  {"shipping", "20.00"},   {"reimbursement", "5.50"},
+                 {"commission", "-150.00"}, {"fba_fees", "-300.25"}, {"advertising", "-80.00"},
+                 {"refund", "-40.00"},      {"promotion", "-10.00"}, {"storage", "-3.10"},
+                 {"tax", "7.00"},           {"other", "-1.00"},      {"unknown-kind", "-2.00"}};
     for (const auto& l : lines) f.add(l.cat, Money::of(l.amount));
     std::map<std::string, std::string> got;
     for (const auto& [k, v] : overviewColumns(f)) got[k] = v.toString();
@@ -102,7 +103,7 @@ TEST(ReportRates, ownRateFirstThenNearestEarlierPublishedElseNothing) {
         {"USD", "2025-03-31", "100.00", "718.60"},  // the nearest earlier day
         {"USD", "2025-04-01", "100.00", "720.30"},
         {"USD", "2024-12-31", "100.00", nullptr},  // before the first published day
-        {"USD", "2025-02-01", "-0.01", "-0.07"},    // rounds half away from zero
+        {"USD", "2025-02-01", "-0.01", "-0.07"},   // rounds half away from zero
         {"USD", "2025-02-01", "0.07", "0.50"},
         {"JPY", "2025-02-01", "12345.00", "562.81"},
         {"CNY", "2000-01-01", "12.34", "12.34"},
@@ -141,7 +142,7 @@ TEST(OwnRate, saveDecidesSetDeleteOrRefuse) {
         const char* myprice;  // nullptr = missing or empty
         int want;             // 0 set, 1 delete, 2 refused
     } cases[] = {
-        {false, "712.5", 0}, {true, "712.5", 0}, {true, "0", 1},  {true, nullptr, 1},
+        {false, "712.5", 0}, {true, "712.5", 0}, {true, "0", 1},      {true, nullptr, 1},
         {true, "-3", 1},     {false, "0", 2},    {false, nullptr, 2}, {false, "-1", 2},
     };
     for (const auto& c : cases) {
@@ -152,7 +153,8 @@ TEST(OwnRate, saveDecidesSetDeleteOrRefuse) {
         EXPECT_EQ(got, c.want) << c.hasId << " " << (c.myprice ? c.myprice : "-");
     }
     EXPECT_TRUE(isCurrencyCode("USD"));
-    for (const char* bad : {"usd", "US", "USDT", "U5D", ""}) EXPECT_FALSE(isCurrencyCode(bad)) << bad;
+    for (const char* bad : {"usd", "US", "USDT", "U5D", ""})
+        EXPECT_FALSE(isCurrencyCode(bad)) << bad;
 }
 
 TEST(Forms, invoiceAndChannelOrderChecks) {

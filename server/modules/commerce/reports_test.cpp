@@ -48,8 +48,8 @@ std::string amount(const json::value& v) {
 std::string rate(const json::value& v) {
     if (!v.is_number()) return "not a rate: " + json::serialize(v);
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v.to_number<double>(),
-                                   std::chars_format::fixed);
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, v.to_number<double>(), std::chars_format::fixed);
     auto r = Rate::parse(std::string_view(buf, size_t(end - buf)));
     return r ? r->toString() : "?";
 }
@@ -90,9 +90,10 @@ class ReportsTest : public ::testing::TestWithParam<db::Dialect> {
                 "INSERT INTO users (enterprise_id, username, display_name, password_hash, "
                 "created_at) VALUES (?, 'fixture', '测试', ?, 0)",
                 {ent, auth::hashPassword(korvex::testing::kPassword)});
-            c.exec("INSERT INTO memberships (enterprise_id, user_id, scopes) VALUES (?, ?, "
-                   "'launcher:finance:read finance:read finance:write')",
-                   {ent, user});
+            c.exec(
+                "INSERT INTO memberships (enterprise_id, user_id, scopes) VALUES (?, ?, "
+                "'launcher:finance:read finance:read finance:write')",
+                {ent, user});
             upsertPublishedRate(c, ent, "USD", day("2025-01-01"), Rate::of("700"), 0);
             upsertPublishedRate(c, ent, "USD", day("2025-02-01"), Rate::of("720"), 0);
             upsertPublishedRate(c, ent, "EUR", day("2025-01-01"), Rate::of("800"), 0);
@@ -105,8 +106,8 @@ class ReportsTest : public ::testing::TestWithParam<db::Dialect> {
             se = ensureMarketplace(c, ent, shop, "Amazon.se", "SE", "SEK", "Europe/Stockholm");
             int64_t wang = ensureOwner(c, ent, "王晓"), li = ensureOwner(c, ent, "李娜");
             int64_t lamps = ensureCategory(c, ent, "灯具");
-            SkuInput led{"KV-LED-01", "LED 灯带", "", {}, lamps, {}, wang,
-                         Money::of("10"), Money::of("2"), Money::of("1")};
+            SkuInput led{"KV-LED-01",    "LED 灯带",    "", {}, lamps, {}, wang, Money::of("10"),
+                         Money::of("2"), Money::of("1")};
             SkuInput fan{"KV-FAN-02", "小风扇", "", {}, lamps, {}, li, {}, {}, {}};
             int64_t ledId = insertSku(c, ent, led), fanId = insertSku(c, ent, fan);
             insertListing(c, ent, {us, ledId, {}, "LED01-US", "B0LED00001", "P0LED", "LED US"});
@@ -114,21 +115,24 @@ class ReportsTest : public ::testing::TestWithParam<db::Dialect> {
             insertListing(c, ent, {de, ledId, {}, "LED01-DE", "B0LED00001", "P0LED", "LED DE"});
             insertListing(c, ent, {se, ledId, {}, "LED01-SE", "B0LED00001", "P0LED", "LED SE"});
 
-            settle(c, "1001", us, "USD", "2025-01-01", "2025-01-14", "2025-01-16", "75",
-                   {{"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemPrice", "Principal", "100", 2},
-                    {"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemFees", "Commission", "-15", 0},
-                    {"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemFees",
-                     "FBAPerUnitFulfillmentFee", "-8", 0},
-                    {"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemPrice", "Tax", "8", 0},
-                    {"2025-01-10", "Order", "FX-O-2", "FAN02-US", "ItemPrice", "Principal", "50", 1},
-                    {"2025-01-12", "Refund", "FX-O-1", "LED01-US", "ItemPrice", "Principal", "-50", 0},
-                    {"2025-01-13", "other-transaction", "", "", "Cost of Advertising",
-                     "TransactionTotalAmount", "-10", 0}});
-            settle(c, "2001", de, "EUR", "2025-02-01", "2025-02-14", "2025-02-16", "34",
-                   {{"2025-02-03", "Order", "FX-O-3", "LED01-DE", "ItemPrice", "Principal", "40", 1},
-                    {"2025-02-03", "Order", "FX-O-3", "LED01-DE", "ItemFees", "Commission", "-6", 0}});
+            settle(
+                c, "1001", us, "USD", "2025-01-01", "2025-01-14", "2025-01-16", "75",
+                {{"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemPrice", "Principal", "100", 2},
+                 {"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemFees", "Commission", "-15", 0},
+                 {"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemFees",
+                  "FBAPerUnitFulfillmentFee", "-8", 0},
+                 {"2025-01-05", "Order", "FX-O-1", "LED01-US", "ItemPrice", "Tax", "8", 0},
+                 {"2025-01-10", "Order", "FX-O-2", "FAN02-US", "ItemPrice", "Principal", "50", 1},
+                 {"2025-01-12", "Refund", "FX-O-1", "LED01-US", "ItemPrice", "Principal", "-50", 0},
+                 {"2025-01-13", "other-transaction", "", "", "Cost of Advertising",
+                  "TransactionTotalAmount", "-10", 0}});
+            settle(
+                c, "2001", de, "EUR", "2025-02-01", "2025-02-14", "2025-02-16", "34",
+                {{"2025-02-03", "Order", "FX-O-3", "LED01-DE", "ItemPrice", "Principal", "40", 1},
+                 {"2025-02-03", "Order", "FX-O-3", "LED01-DE", "ItemFees", "Commission", "-6", 0}});
             settle(c, "3001", se, "SEK", "2025-02-05", "2025-02-10", "2025-02-12", "300",
-                   {{"2025-02-06", "Order", "FX-O-4", "LED01-SE", "ItemPrice", "Principal", "300", 1}});
+                   {{"2025-02-06", "Order", "FX-O-4", "LED01-SE", "ItemPrice", "Principal", "300",
+                     1}});
 
             for (const auto& [ext, type, cur, amt, d, released] :
                  std::vector<std::tuple<const char*, const char*, const char*, int64_t, const char*,
@@ -136,23 +140,25 @@ class ReportsTest : public ::testing::TestWithParam<db::Dialect> {
                      {"d1", "Refund", "USD", -2000, "2025-02-10", nullptr},
                      {"d2", "OtherTransaction", "EUR", 1000, "2025-02-11", nullptr},
                      {"d3", "Refund", "USD", -500, "2025-01-10", "2025-01-20"}})
-                c.exec("INSERT INTO com_deferred_transactions (enterprise_id, external_id,"
-                       " marketplace_id, transaction_type, amount_description, order_id, sku,"
-                       " asin, amount, currency, local_date, released_date, created_at)"
-                       " VALUES (?, ?, ?, ?, 'Principal', ?, 'LED01-US', 'B0LED00001', ?, ?, ?,"
-                       " ?, 0)",
-                       {ent, ext, us, type, std::string("FX-D-") + ext, amt, cur, d,
-                        released ? db::Value(released) : db::null()});
+                c.exec(
+                    "INSERT INTO com_deferred_transactions (enterprise_id, external_id,"
+                    " marketplace_id, transaction_type, amount_description, order_id, sku,"
+                    " asin, amount, currency, local_date, released_date, created_at)"
+                    " VALUES (?, ?, ?, ?, 'Principal', ?, 'LED01-US', 'B0LED00001', ?, ?, ?,"
+                    " ?, 0)",
+                    {ent, ext, us, type, std::string("FX-D-") + ext, amt, cur, d,
+                     released ? db::Value(released) : db::null()});
             // 2025-01-20 12:00 UTC: the same local day in every zone the tests run in.
-            for (const auto& [no, carrier, cur, freight, customs, qty] :
-                 std::vector<std::tuple<const char*, const char*, const char*, int64_t, int64_t,
-                                        int64_t>>{{"FX-SH-1", "中远", "CNY", 100000, 20000, 100},
-                                                  {"FX-SH-2", "DHL", "USD", 10000, 1000, 50}})
-                c.exec("INSERT INTO com_shipments (enterprise_id, external_id, ship_no,"
-                       " channel_name, carrier_name, total_quantity, freight_amount,"
-                       " customs_amount, freight_currency, status, shipped_at, created_at)"
-                       " VALUES (?, ?, ?, '海运', ?, ?, ?, ?, ?, '已到港', 1737374400000, 0)",
-                       {ent, no, no, carrier, qty, freight, customs, cur});
+            for (const auto& [no, carrier, cur, freight, customs, qty] : std::vector<
+                     std::tuple<const char*, const char*, const char*, int64_t, int64_t, int64_t>>{
+                     {"FX-SH-1", "中远", "CNY", 100000, 20000, 100},
+                     {"FX-SH-2", "DHL", "USD", 10000, 1000, 50}})
+                c.exec(
+                    "INSERT INTO com_shipments (enterprise_id, external_id, ship_no,"
+                    " channel_name, carrier_name, total_quantity, freight_amount,"
+                    " customs_amount, freight_currency, status, shipped_at, created_at)"
+                    " VALUES (?, ?, ?, '海运', ?, ?, ?, ?, ?, '已到港', 1737374400000, 0)",
+                    {ent, no, no, carrier, qty, freight, customs, cur});
         });
     }
 
@@ -244,9 +250,9 @@ TEST_P(ReportsTest, overviewConvertsEachDayAndCountsWhatHasNoRate) {
     EXPECT_EQ(cell("converted_total", "2025-02"), "272.00");
     EXPECT_EQ(cell("accountconverted_total", "2025-02"), "272.00");
     EXPECT_EQ(cell("converted_total", "all"), "797.00");
-    for (const char* key : {"converted_total", "accountconverted_total", "in_principal",
-                            "out_commission", "out_fba", "out_adv", "out_other", "in_sum",
-                            "out_sum"})
+    for (const char* key :
+         {"converted_total", "accountconverted_total", "in_principal", "out_commission", "out_fba",
+          "out_adv", "out_other", "in_sum", "out_sum"})
         EXPECT_TRUE(maps.contains(key)) << key;
     EXPECT_EQ(str(r["unconverted"]), R"({"lines":1,"currencies":["SEK"],"settlements":1})");
 
@@ -440,8 +446,12 @@ TEST_P(ReportsTest, shipmentsDeferredTaxAndSettlementSummaries) {
     EXPECT_EQ(amount(m[2].as_object().at("totalAmount")), "75.00");
     for (const auto& r : m) {
         const auto& o = r.as_object();
-        if (o.at("marketplaceName") == "Amazon.de") EXPECT_EQ(amount(o.at("totalAmount")), "37.78");
-        if (o.at("marketplaceName") == "Amazon.se") EXPECT_EQ(o.at("unconverted").at("lines"), 1);
+        if (o.at("marketplaceName") == "Amazon.de") {
+            EXPECT_EQ(amount(o.at("totalAmount")), "37.78");  // 34 EUR at 800 / 720
+        }
+        if (o.at("marketplaceName") == "Amazon.se") {
+            EXPECT_EQ(o.at("unconverted").at("lines"), 1);
+        }
     }
 }
 
@@ -546,13 +556,12 @@ TEST_P(ReportsTest, channelOrdersAreSavedEditedAndSummedInUsd) {
                    str(json::object{{"channel", "ebay"}, {"orderNo", "FX-SO-2"}, {"amount", 1}}))
                   .status,
               409u);
-    for (const auto& bad : {json::object{{"channel", "amazon"}, {"orderNo", "X"}, {"amount", 1}},
-                            json::object{{"channel", "self"}, {"orderNo", "X"}, {"amount", -5}},
-                            json::object{{"channel", "self"}, {"orderNo", ""}, {"amount", 1}},
-                            json::object{{"channel", "self"},
-                                         {"orderNo", "X"},
-                                         {"amount", 1},
-                                         {"settleStatus", "done"}}})
+    for (const auto& bad :
+         {json::object{{"channel", "amazon"}, {"orderNo", "X"}, {"amount", 1}},
+          json::object{{"channel", "self"}, {"orderNo", "X"}, {"amount", -5}},
+          json::object{{"channel", "self"}, {"orderNo", ""}, {"amount", 1}},
+          json::object{
+              {"channel", "self"}, {"orderNo", "X"}, {"amount", 1}, {"settleStatus", "done"}}})
         EXPECT_EQ(call("POST", "channel-orders/save", str(bad)).status, 400u) << str(bad);
     EXPECT_EQ(call("POST", "channel-orders/delete", str(json::object{{"id", id}})).status, 204u);
     EXPECT_EQ(post("channel-orders/list")["total"], 1);
@@ -577,15 +586,18 @@ TEST_P(ReportsTest, ownRatesAreSetChangedDeletedAndDriveTheConversion) {
     EXPECT_TRUE(rates("2024-12-31").empty());
 
     auto febIncome = [&] {
-        auto r = post("settlement/getSummaryMonth", {{"fromDate", "2025-02"}, {"endDate", "2025-02"}});
-        return std::make_pair(amount(r["maps"].as_object().at("in_principal").as_object().at("2025-02")),
-                              r["unconverted"].as_object().at("lines").as_int64());
+        auto r =
+            post("settlement/getSummaryMonth", {{"fromDate", "2025-02"}, {"endDate", "2025-02"}});
+        return std::make_pair(
+            amount(r["maps"].as_object().at("in_principal").as_object().at("2025-02")),
+            r["unconverted"].as_object().at("lines").as_int64());
     };
     EXPECT_EQ(febIncome(), std::make_pair(std::string("320.00"), int64_t(1)));
 
     // Set an own SEK rate: the SEK sale converts; then change it; then delete it.
     EXPECT_EQ(call("POST", "exchangeRate/saveMyCurrencyRate",
-                   str(json::object{{"name", "SEK"}, {"price", 70}, {"myprice", 70}, {"byday", "2025-02-05"}}))
+                   str(json::object{
+                       {"name", "SEK"}, {"price", 70}, {"myprice", 70}, {"byday", "2025-02-05"}}))
                   .status,
               204u);
     auto sek = rates("2025-02-05")["SEK"];
@@ -604,15 +616,17 @@ TEST_P(ReportsTest, ownRatesAreSetChangedDeletedAndDriveTheConversion) {
     EXPECT_EQ(febIncome(), std::make_pair(std::string("320.00"), int64_t(1)));
 
     // An own USD rate replaces the published ones on every day.
-    ok("POST", "exchangeRate/saveMyCurrencyRate", str(json::object{{"name", "USD"}, {"myprice", "710"}}));
+    ok("POST", "exchangeRate/saveMyCurrencyRate",
+       str(json::object{{"name", "USD"}, {"myprice", "710"}}));
     auto r = post("settlement/getSummaryMonth", {{"fromDate", "2025-01"}, {"endDate", "2025-01"}});
-    EXPECT_EQ(amount(r["maps"].as_object().at("converted_total").as_object().at("2025-01")), "532.50");
+    EXPECT_EQ(amount(r["maps"].as_object().at("converted_total").as_object().at("2025-01")),
+              "532.50");
 
     struct {
         json::object body;
         unsigned status;
     } refusals[] = {
-        {{{"name", "SEK"}, {"myprice", 0}}, 400},   // nothing to delete, nothing to set
+        {{{"name", "SEK"}, {"myprice", 0}}, 400},  // nothing to delete, nothing to set
         {{{"name", "SEK"}}, 400},
         {{{"name", "sek"}, {"myprice", 10}}, 400},
         {{{"name", "CNY"}, {"myprice", 10}}, 400},
@@ -658,7 +672,8 @@ TEST_P(ReportsTest, everyEndpointAnswersOnTheDemoAndKeepsEnterprisesApart) {
     // The demo enterprise: every read answers, and none shows the fixture's rows.
     for (const auto& [path, body] : std::vector<std::pair<std::string, std::string>>{
              {"settlement/getSummaryMonth", "{}"},
-             {"settlementSummarySkuMonth/list", R"({"charttype":"month","currentpage":1,"pagesize":20})"},
+             {"settlementSummarySkuMonth/list",
+              R"({"charttype":"month","currentpage":1,"pagesize":20})"},
              {"settlementSummarySkuMonth/list", R"({"charttype":"owner"})"},
              {"settlement-transactions/list", R"({"page":1,"limit":20})"},
              {"ship-settlement/list", "{}"},
@@ -677,27 +692,32 @@ TEST_P(ReportsTest, everyEndpointAnswersOnTheDemoAndKeepsEnterprisesApart) {
         EXPECT_EQ(r.body.find("FX-"), std::string::npos) << path;
         EXPECT_EQ(r.body.find("Fixture"), std::string::npos) << path;
     }
-    EXPECT_EQ(ok("POST", "settlement-transactions/list", R"({"search":"FX-O-1"})", &demo).at("total"), 0);
+    EXPECT_EQ(
+        ok("POST", "settlement-transactions/list", R"({"search":"FX-O-1"})", &demo).at("total"), 0);
     auto tree = call("GET", "/api/v1/marketplaces/tree", "", &demo);
     EXPECT_EQ(tree.status, 200u);
     EXPECT_EQ(tree.body.find("Korvex NA"), std::string::npos);
-    EXPECT_EQ(call("GET", "exchangeRate/getMyCurrencyRate?byday=" + todayLocal().toString(), "", &demo)
-                  .status,
-              200u);
-    EXPECT_EQ(call("GET", "exchangeRate/downFinRate?byday=" + todayLocal().toString(), "", &demo)
-                  .status,
-              200u);
+    EXPECT_EQ(
+        call("GET", "exchangeRate/getMyCurrencyRate?byday=" + todayLocal().toString(), "", &demo)
+            .status,
+        200u);
+    EXPECT_EQ(
+        call("GET", "exchangeRate/downFinRate?byday=" + todayLocal().toString(), "", &demo).status,
+        200u);
 
     // Ids of one enterprise are nothing to the other.
     auto inv = post("ad-invoice/save", {{"invoiceNumber", "INV-FX-9"}, {"amount", 1}})["id"];
-    auto order = post("channel-orders/save", {{"channel", "self"}, {"orderNo", "FX-SO-9"}, {"amount", 1}})["id"];
-    ok("POST", "exchangeRate/saveMyCurrencyRate", str(json::object{{"name", "GBP"}, {"myprice", 900}}));
-    std::string own = std::to_string(server->db()
-                                         .query("SELECT id FROM com_own_rates WHERE enterprise_id = ?"
-                                                " AND currency = 'GBP'",
-                                                {ent})
-                                         .rows[0]
-                                         .getInt(0));
+    auto order = post("channel-orders/save",
+                      {{"channel", "self"}, {"orderNo", "FX-SO-9"}, {"amount", 1}})["id"];
+    ok("POST", "exchangeRate/saveMyCurrencyRate",
+       str(json::object{{"name", "GBP"}, {"myprice", 900}}));
+    std::string own =
+        std::to_string(server->db()
+                           .query("SELECT id FROM com_own_rates WHERE enterprise_id = ?"
+                                  " AND currency = 'GBP'",
+                                  {ent})
+                           .rows[0]
+                           .getInt(0));
     struct {
         std::string path, body;
     } probes[] = {
@@ -717,7 +737,8 @@ TEST_P(ReportsTest, everyEndpointAnswersOnTheDemoAndKeepsEnterprisesApart) {
     auto gbp = ok("GET", "exchangeRate/getMyCurrencyRate?byday=2025-01-15").as_array();
     bool found = false;
     for (const auto& r : gbp)
-        if (r.as_object().at("name") == "GBP") found = rate(r.as_object().at("myprice")) == "900.000000";
+        if (r.as_object().at("name") == "GBP")
+            found = rate(r.as_object().at("myprice")) == "900.000000";
     EXPECT_TRUE(found);
 
     // Without a session, or without the write right, nothing happens.

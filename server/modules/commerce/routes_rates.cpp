@@ -35,7 +35,8 @@ std::optional<Rate> rateField(const json::object& body, const char* field) {
         r = Rate::whole(v->as_int64());
     else if (v->is_double()) {
         char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v->as_double(), std::chars_format::fixed);
+        auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, v->as_double(), std::chars_format::fixed);
         if (ec == std::errc()) r = Rate::parse(std::string_view(buf, size_t(end - buf)));
     } else if (v->is_string())
         r = Rate::parse(trim(v->as_string()));
@@ -56,10 +57,11 @@ void registerRateRoutes(http::Router& router, App& app) {
                 {"name", r.currency},
                 {"price", r.published ? kit::number(*r.published) : json::value(nullptr)},
                 {"myprice", r.own ? kit::number(r.own->per100) : json::value(nullptr)},
-                {"utctime", r.publishedDay ? json::value(int64_t(r.publishedDay->days()) * kDayMillis)
-                                           : json::value(nullptr)},
-                {"rateDate", r.publishedDay ? json::value(r.publishedDay->toString())
-                                            : json::value(nullptr)}});
+                {"utctime", r.publishedDay
+                                ? json::value(int64_t(r.publishedDay->days()) * kDayMillis)
+                                : json::value(nullptr)},
+                {"rateDate",
+                 r.publishedDay ? json::value(r.publishedDay->toString()) : json::value(nullptr)}});
         return http::Response::json(rows);
     });
 

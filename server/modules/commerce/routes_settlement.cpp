@@ -1,12 +1,12 @@
 // The settlement center (overview, summary, transactions), shipment
 // settlement, deferred transactions and the settlement summary report.
+#include "common/local_time.hpp"
 #include "http/body.hpp"
+#include "kit/answer.hpp"
 #include "kit/money_json.hpp"
 #include "kit/paging.hpp"
 #include "kit/read.hpp"
 #include "kit/rights.hpp"
-#include "kit/answer.hpp"
-#include "common/local_time.hpp"
 #include "modules/commerce/reports.hpp"
 #include "modules/commerce/reports_routes.hpp"
 
@@ -63,10 +63,9 @@ void registerSettlementRoutes(http::Router& router, App& app) {
     router.post(kErpBase + "settlement/getSummaryMonth", [&app](http::Request& req) {
         auto ctx = kit::requireRight(req, app, kit::Right::Read);
         auto body = http::bodyObject(req);
-        auto overview = kit::take(monthlyOverview(app.db, ctx.enterpriseId,
-                                                  http::trimmedField(body, "fromDate"),
-                                                  http::trimmedField(body, "endDate"),
-                                                  todayLocal()));
+        auto overview = kit::take(
+            monthlyOverview(app.db, ctx.enterpriseId, http::trimmedField(body, "fromDate"),
+                            http::trimmedField(body, "endDate"), todayLocal()));
         json::array times;
         for (const auto& m : overview.range.labels()) times.emplace_back(m);
         json::object maps;
@@ -136,7 +135,8 @@ void registerSettlementRoutes(http::Router& router, App& app) {
         f.to = kit::dateField(body, "toDate", "结束日期");
         f.transactionType = http::trimmedField(body, "transactionKind");
         f.search = http::trimmedField(body, "search");
-        auto found = settlementLines(app.db, ctx.enterpriseId, f, kit::readPaging(body, kListPaging));
+        auto found =
+            settlementLines(app.db, ctx.enterpriseId, f, kit::readPaging(body, kListPaging));
         json::array records;
         for (const auto& l : found.rows) records.push_back(lineJson(l));
         return http::Response::json(
@@ -220,19 +220,20 @@ void registerSettlementRoutes(http::Router& router, App& app) {
         json::array records;
         for (const auto& s : found.rows) {
             bool deposited = isDeposited(s, today);
-            records.push_back(json::object{{"id", s.id},
-                                           {"settlementId", s.ref},
-                                           {"amazonSettlementId", s.ref},
-                                           {"periodStart", s.startDate},
-                                           {"periodEnd", s.endDate},
-                                           {"depositDate", s.depositDate},
-                                           {"marketplaceName", s.marketplaceName},
-                                           {"totalAmount", kit::money(s.total)},
-                                           {"payoutAmount", kit::money(deposited ? s.total : Money())},
-                                           {"currency", s.currency},
-                                           {"currencyCode", s.currency},
-                                           {"status", deposited ? "已到账" : "未到账"},
-                                           {"lineCount", s.lineCount}});
+            records.push_back(
+                json::object{{"id", s.id},
+                             {"settlementId", s.ref},
+                             {"amazonSettlementId", s.ref},
+                             {"periodStart", s.startDate},
+                             {"periodEnd", s.endDate},
+                             {"depositDate", s.depositDate},
+                             {"marketplaceName", s.marketplaceName},
+                             {"totalAmount", kit::money(s.total)},
+                             {"payoutAmount", kit::money(deposited ? s.total : Money())},
+                             {"currency", s.currency},
+                             {"currencyCode", s.currency},
+                             {"status", deposited ? "已到账" : "未到账"},
+                             {"lineCount", s.lineCount}});
         }
         return http::Response::json(
             kit::listAnswer(std::move(records), found.total, kit::ListShape::RecordsTotal));

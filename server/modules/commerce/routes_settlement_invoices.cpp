@@ -76,7 +76,8 @@ void registerSettlementInvoiceRoutes(http::Router& router, App& app) {
 
     router.post(kErpBase + "ad-invoice/save", [&app](http::Request& req) {
         auto ctx = kit::requireRight(req, app, kit::Right::Write);
-        auto id = kit::take(saveAdInvoice(app.db, ctx.enterpriseId, readInvoice(http::bodyObject(req))));
+        auto id =
+            kit::take(saveAdInvoice(app.db, ctx.enterpriseId, readInvoice(http::bodyObject(req))));
         return http::Response::json(json::object{{"id", id}});
     });
 

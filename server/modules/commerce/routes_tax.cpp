@@ -57,7 +57,8 @@ void registerTaxRoutes(http::Router& router, App& app) {
         LineFilter f;
         f.category = category::kTax;
         f.search = http::trimmedField(body, "search");
-        auto found = settlementLines(app.db, ctx.enterpriseId, f, kit::readPaging(body, kListPaging));
+        auto found =
+            settlementLines(app.db, ctx.enterpriseId, f, kit::readPaging(body, kListPaging));
         json::array records;
         for (const auto& l : found.rows)
             records.push_back(json::object{{"id", l.id},
@@ -116,8 +117,9 @@ void registerTaxRoutes(http::Router& router, App& app) {
         auto s = channelOrderSummary(app.db, ctx.enterpriseId);
         json::array byChannel;
         for (const auto& t : s.byChannel)
-            byChannel.push_back(json::object{
-                {"channel", t.type}, {"orderCount", t.count}, {"totalAmount", kit::money(t.total)}});
+            byChannel.push_back(json::object{{"channel", t.type},
+                                             {"orderCount", t.count},
+                                             {"totalAmount", kit::money(t.total)}});
         return http::Response::json(json::object{{"orderCount", s.orders},
                                                  {"totalAmount", kit::money(s.amount)},
                                                  {"totalFee", kit::money(s.fee)},
@@ -129,7 +131,8 @@ void registerTaxRoutes(http::Router& router, App& app) {
 
     router.post(kErpBase + "channel-orders/save", [&app](http::Request& req) {
         auto ctx = kit::requireRight(req, app, kit::Right::Write);
-        auto id = kit::take(saveChannelOrder(app.db, ctx.enterpriseId, readOrder(http::bodyObject(req))));
+        auto id =
+            kit::take(saveChannelOrder(app.db, ctx.enterpriseId, readOrder(http::bodyObject(req))));
         return http::Response::json(json::object{{"id", id}});
     });
 

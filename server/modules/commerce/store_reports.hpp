@@ -41,8 +41,8 @@ std::vector<DatedSum> dayCategorySums(db::Database& db, int64_t enterpriseId,
                                       const BusinessDate& from, const BusinessDate& to);
 
 // Settlement totals by deposit day and currency (key ""), lines = settlements.
-std::vector<DatedSum> depositSums(db::Database& db, int64_t enterpriseId,
-                                  const BusinessDate& from, const BusinessDate& to);
+std::vector<DatedSum> depositSums(db::Database& db, int64_t enterpriseId, const BusinessDate& from,
+                                  const BusinessDate& to);
 
 // One row of the summary aggregation: the month totals of a group value and
 // local SKU, per month, currency and category.
@@ -100,8 +100,8 @@ struct DeferredFilter {
 };
 struct DeferredRow {
     int64_t id = 0;
-    std::string postedDate, transactionType, amountDescription, orderId, merchantOrderId, sku,
-        asin, marketplaceName, currency;
+    std::string postedDate, transactionType, amountDescription, orderId, merchantOrderId, sku, asin,
+        marketplaceName, currency;
     Money amount;
 };
 struct DeferredPage {
@@ -199,7 +199,7 @@ std::optional<int64_t> channelOrderByNumber(db::Connection& c, int64_t enterpris
 bool channelOrderRowExists(db::Connection& c, int64_t enterpriseId, int64_t id);
 int64_t insertChannelOrderRow(db::Connection& c, int64_t enterpriseId, const ChannelOrderInput& in);
 void updateChannelOrderRow(db::Connection& c, int64_t enterpriseId, int64_t id,
-                        const ChannelOrderInput& in);
+                           const ChannelOrderInput& in);
 // Removes the order and its lines; false when it was not the enterprise's.
 bool removeChannelOrderRow(db::Connection& c, int64_t enterpriseId, int64_t id);
 
@@ -208,7 +208,7 @@ bool removeChannelOrderRow(db::Connection& c, int64_t enterpriseId, int64_t id);
 // The rates a conversion between two days needs: the published rates of the
 // days and, per currency, the nearest earlier one; and the own rates.
 ReportRates reportRates(db::Database& db, int64_t enterpriseId, const BusinessDate& from,
-                  const BusinessDate& to);
+                        const BusinessDate& to);
 
 struct PublishedRate {
     std::string currency;

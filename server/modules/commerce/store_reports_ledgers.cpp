@@ -69,8 +69,8 @@ AdInvoicePage adInvoices(db::Database& db, int64_t ent, const std::optional<std:
     }
     AdInvoicePage out;
     out.total = db.query("SELECT COUNT(*) FROM com_ad_invoices" + where, params).rows[0].getInt(0);
-    std::string sql = std::string(kInvoiceColumns) + where +
-                      " ORDER BY COALESCE(issue_date, '') DESC, id DESC";
+    std::string sql =
+        std::string(kInvoiceColumns) + where + " ORDER BY COALESCE(issue_date, '') DESC, id DESC";
     if (!page.all) {
         sql += " LIMIT ? OFFSET ?";
         params.emplace_back(page.size);
@@ -80,9 +80,11 @@ AdInvoicePage adInvoices(db::Database& db, int64_t ent, const std::optional<std:
     return out;
 }
 
-std::optional<int64_t> adInvoiceByNumber(db::Connection& c, int64_t ent, const std::string& number) {
-    auto r = c.query("SELECT id FROM com_ad_invoices WHERE enterprise_id = ? AND invoice_number = ?",
-                     {ent, number});
+std::optional<int64_t> adInvoiceByNumber(db::Connection& c, int64_t ent,
+                                         const std::string& number) {
+    auto r =
+        c.query("SELECT id FROM com_ad_invoices WHERE enterprise_id = ? AND invoice_number = ?",
+                {ent, number});
     if (r.empty()) return std::nullopt;
     return r.rows[0].getInt(0);
 }
@@ -183,9 +185,10 @@ std::vector<ChannelOrder> allChannelOrders(db::Database& db, int64_t ent) {
 std::optional<int64_t> channelOrderByNumber(db::Connection& c, int64_t ent,
                                             const std::string& channel,
                                             const std::string& orderNo) {
-    auto r = c.query("SELECT id FROM com_channel_orders WHERE enterprise_id = ? AND channel = ?"
-                     " AND order_no = ?",
-                     {ent, channel, orderNo});
+    auto r = c.query(
+        "SELECT id FROM com_channel_orders WHERE enterprise_id = ? AND channel = ?"
+        " AND order_no = ?",
+        {ent, channel, orderNo});
     if (r.empty()) return std::nullopt;
     return r.rows[0].getInt(0);
 }
@@ -207,7 +210,8 @@ int64_t insertChannelOrderRow(db::Connection& c, int64_t ent, const ChannelOrder
          in.settleStatus, textValue(in.remark), now, now});
 }
 
-void updateChannelOrderRow(db::Connection& c, int64_t ent, int64_t id, const ChannelOrderInput& in) {
+void updateChannelOrderRow(db::Connection& c, int64_t ent, int64_t id,
+                           const ChannelOrderInput& in) {
     c.exec(
         "UPDATE com_channel_orders SET channel = ?, order_no = ?, marketplace_name = ?,"
         " order_date = ?, amount = ?, currency = ?, fee_amount = ?, net_amount = ?, status = ?,"

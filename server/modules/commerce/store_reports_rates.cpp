@@ -23,7 +23,8 @@ ReportRates reportRates(db::Database& db, int64_t ent, const BusinessDate& from,
     return out;
 }
 
-std::vector<PublishedRate> publishedRatesOn(db::Database& db, int64_t ent, const BusinessDate& day) {
+std::vector<PublishedRate> publishedRatesOn(db::Database& db, int64_t ent,
+                                            const BusinessDate& day) {
     std::vector<PublishedRate> out;
     for (const auto& r :
          db.query("SELECT r.currency, r.day, r.per100 FROM com_published_rates r"

@@ -11,8 +11,8 @@ std::vector<DatedSum> datedSums(db::Database& db, const std::string& sql,
                                 const std::vector<db::Value>& params) {
     std::vector<DatedSum> out;
     for (const auto& r : db.query(sql, params).rows)
-        out.push_back({r.isNull(0) ? std::string() : r.getString(0), r.getString(1),
-                       r.getString(2), Money::fromUnits(r.getInt(3)), r.getInt(4)});
+        out.push_back({r.isNull(0) ? std::string() : r.getString(0), r.getString(1), r.getString(2),
+                       Money::fromUnits(r.getInt(3)), r.getInt(4)});
     return out;
 }
 
@@ -331,8 +331,8 @@ std::vector<DatedSum> deferredSums(db::Database& db, int64_t ent, const Deferred
 
 namespace {
 
-std::string shipmentWhere(const std::optional<std::string>& search,
-                          std::vector<db::Value>& params, int64_t ent) {
+std::string shipmentWhere(const std::optional<std::string>& search, std::vector<db::Value>& params,
+                          int64_t ent) {
     std::string where = " WHERE enterprise_id = ?";
     params.emplace_back(ent);
     if (search) {
@@ -404,7 +404,7 @@ constexpr const char* kSettlementColumns =
     "  AND m.id = st.marketplace_id";
 
 SettlementRow settlementOf(const db::Row& r) {
-    return {r.getInt(0), r.getString(1), text(r, 2),      text(r, 3),
+    return {r.getInt(0), r.getString(1), text(r, 2),     text(r, 3),
             text(r, 4),  text(r, 5),     r.getString(6), Money::fromUnits(r.getInt(7)),
             r.getInt(8)};
 }
@@ -421,15 +421,16 @@ SettlementPage settlementPage(db::Database& db, int64_t ent,
         params.insert(params.end(), {like, like});
     }
     SettlementPage out;
-    out.total = db.query("SELECT COUNT(*) FROM com_settlements st"
-                         " LEFT JOIN com_marketplaces m ON m.enterprise_id = st.enterprise_id"
-                         "  AND m.id = st.marketplace_id" +
-                             where,
-                         params)
+    out.total = db.query(
+                      "SELECT COUNT(*) FROM com_settlements st"
+                      " LEFT JOIN com_marketplaces m ON m.enterprise_id = st.enterprise_id"
+                      "  AND m.id = st.marketplace_id" +
+                          where,
+                      params)
                     .rows[0]
                     .getInt(0);
-    std::string sql = std::string(kSettlementColumns) + where +
-                      " ORDER BY st.end_date DESC, st.id DESC";
+    std::string sql =
+        std::string(kSettlementColumns) + where + " ORDER BY st.end_date DESC, st.id DESC";
     if (!page.all) {
         sql += " LIMIT ? OFFSET ?";
         params.emplace_back(page.size);
