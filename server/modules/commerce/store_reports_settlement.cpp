@@ -157,25 +157,40 @@ std::map<int64_t, std::optional<Money>> skuUnitCosts(db::Database& db, int64_t e
 namespace {
 
 // The search of the line lists: the whole order id, marketplace SKU, local
-// SKU or ASIN, each through an index.
-void addLineSearch(std::string& where, std::vector<db::Value>& params, int64_t ent,
-                   const std::string& search) {
-    where +=
-        " AND (s.order_id = ? OR s.sku = ?"
-        " OR s.sku IN (SELECT la.msku FROM com_listings la WHERE la.enterprise_id = ?"
-        "  AND la.asin = ?)"
-        " OR s.sku IN (SELECT lk.msku FROM com_listings lk JOIN com_skus kk"
-        "  ON kk.enterprise_id = lk.enterprise_id AND kk.id = lk.sku_id"
-        "  WHERE lk.enterprise_id = ? AND kk.sku = ?))";
-    params.insert(params.end(), {search, search, ent, search, ent, search});
+// SKU or ASIN. The SKUs and ASINs name marketplace SKUs through the listings;
+// the matching lines are then found through the order and SKU indexes (a
+// union that drives the query, so that no plan walks every line).
+std::string searchHits(db::Database& db, int64_t ent, const std::string& search,
+                       std::vector<db::Value>& params) {
+    std::vector<std::string> mskus{search};
+    for (const auto& r : db.query("SELECT DISTINCT l.msku FROM com_listings l"
+                                  " LEFT JOIN com_skus k ON k.enterprise_id = l.enterprise_id"
+                                  "  AND k.id = l.sku_id"
+                                  " WHERE l.enterprise_id = ? AND (l.asin = ? OR k.sku = ?)",
+                                  {ent, search, search})
+                             .rows)
+        if (r.getString(0) != search) mskus.push_back(r.getString(0));
+    std::string sql =
+        "(SELECT id FROM com_settlement_lines WHERE enterprise_id = ? AND order_id = ?"
+        " UNION SELECT id FROM com_settlement_lines WHERE enterprise_id = ? AND sku IN (";
+    params.insert(params.end(), {ent, search, ent});
+    for (size_t i = 0; i < mskus.size(); ++i) {
+        sql += i ? ", ?" : "?";
+        params.emplace_back(mskus[i]);
+    }
+    return sql + ")) hit CROSS JOIN com_settlement_lines s";
 }
 
 }  // namespace
 
 LinePage settlementLines(db::Database& db, int64_t ent, const LineFilter& f,
                          const kit::Page& page) {
+    std::vector<db::Value> params;
+    std::string from = " FROM com_settlement_lines s";
+    if (f.search) from = " FROM " + searchHits(db, ent, *f.search, params);
     std::string where = " WHERE s.enterprise_id = ?";
-    std::vector<db::Value> params{ent};
+    if (f.search) where += " AND s.id = hit.id";
+    params.emplace_back(ent);
     if (f.from) {
         where += " AND s.local_date >= ?";
         params.emplace_back(f.from->toString());
@@ -192,7 +207,6 @@ LinePage settlementLines(db::Database& db, int64_t ent, const LineFilter& f,
         where += " AND s.transaction_type = ?";
         params.emplace_back(*f.transactionType);
     }
-    if (f.search) addLineSearch(where, params, ent, *f.search);
 
     LinePage out;
     if (!f.transactionType && !f.search) {
@@ -214,16 +228,14 @@ LinePage settlementLines(db::Database& db, int64_t ent, const LineFilter& f,
         auto r = db.query("SELECT COALESCE(SUM(lines), 0) FROM com_day_totals" + tw, tp);
         out.total = r.rows[0].getInt(0);
     } else {
-        out.total = db.query("SELECT COUNT(*) FROM com_settlement_lines s" + where, params)
-                        .rows[0]
-                        .getInt(0);
+        out.total = db.query("SELECT COUNT(*)" + from + where, params).rows[0].getInt(0);
     }
     if (page.offset() >= out.total && !page.all) return out;
     std::string sql =
         "SELECT s.id, s.local_date, s.transaction_type, s.amount_type, s.amount_description,"
         " s.order_id, s.merchant_order_id, s.sku, l.asin, s.quantity, s.amount, s.currency,"
-        " COALESCE(s.marketplace_name, m.name), s.category, st.settlement_ref"
-        " FROM com_settlement_lines s"
+        " COALESCE(s.marketplace_name, m.name), s.category, st.settlement_ref" +
+        from +
         " LEFT JOIN com_listings l ON l.enterprise_id = s.enterprise_id"
         "  AND l.marketplace_id = s.marketplace_id AND l.msku = s.sku"
         " LEFT JOIN com_marketplaces m ON m.enterprise_id = s.enterprise_id"
