@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/local_time.hpp"
-#include "modules/commerce/reads.hpp"
 #include "modules/commerce/reports.hpp"
 
 namespace korvex::commerce {
@@ -295,15 +294,16 @@ std::vector<MonthlySettlements> monthlySettlements(db::Database& db, int64_t ent
 
 std::vector<TreePlatform> scopeTree(db::Database& db, int64_t ent) {
     std::vector<TreePlatform> out;
-    std::map<int64_t, std::vector<OwnerRef>> owners;
-    db.withConnection([&](db::Connection& c) { owners = shopOwners(c, ent); });
+    std::map<int64_t, std::vector<TreeOwner>> owners;
+    for (const auto& o : listingOwnersByShop(db, ent))
+        owners[o.shopId].push_back({o.ownerId, o.name});
     for (const auto& r : marketplaceTree(db, ent)) {
         if (out.empty() || out.back().code != r.platformCode)
             out.push_back({r.platformCode, r.platformName, {}});
         auto& shops = out.back().shops;
         if (shops.empty() || shops.back().id != r.shopId) {
             TreeShop shop{r.shopId, r.shopName, {}, {}};
-            for (const auto& o : owners[r.shopId]) shop.owners.push_back({o.id, o.name});
+            shop.owners = owners[r.shopId];
             shops.push_back(std::move(shop));
         }
         if (r.marketplaceId)

@@ -570,8 +570,8 @@ TEST_P(ReportsTest, channelOrdersAreSavedEditedAndSummedInUsd) {
 TEST_P(ReportsTest, ownRatesAreSetChangedDeletedAndDriveTheConversion) {
     auto rates = [&](const char* d) {
         std::map<std::string, json::object> out;
-        for (const auto& r :
-             ok("GET", std::string("exchangeRate/getMyCurrencyRate?byday=") + d).as_array())
+        auto answer = ok("GET", std::string("exchangeRate/getMyCurrencyRate?byday=") + d);
+        for (const auto& r : answer.as_array())
             out[std::string(r.as_object().at("name").as_string())] = r.as_object();
         return out;
     };
@@ -646,8 +646,8 @@ TEST_P(ReportsTest, ownRatesAreSetChangedDeletedAndDriveTheConversion) {
     EXPECT_EQ(sheet[0][0], "货币");
     EXPECT_EQ(sheet[0][3], "官方汇率");
     EXPECT_EQ(sheet[2][1], "USD");
-    EXPECT_EQ(sheet[2][3], "720");
-    EXPECT_EQ(sheet[2][4], "710");
+    EXPECT_EQ(sheet[2][3], "720.00");
+    EXPECT_EQ(sheet[2][4], "710.00");
 }
 
 TEST_P(ReportsTest, marketplaceTreeNamesShopsMarketplacesAndOwners) {

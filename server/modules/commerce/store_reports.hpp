@@ -159,6 +159,13 @@ struct TreeRow {
     std::string marketplaceName, countryCode, currency;
 };
 std::vector<TreeRow> marketplaceTree(db::Database& db, int64_t enterpriseId);
+// The owners of each shop's listings, ordered by shop and owner: a listing's
+// own owner, else its local SKU's (as the summary's owner dimension).
+struct ShopOwner {
+    int64_t shopId = 0, ownerId = 0;
+    std::string name;
+};
+std::vector<ShopOwner> listingOwnersByShop(db::Database& db, int64_t enterpriseId);
 
 // ---- Ad invoices -------------------------------------------------------------
 

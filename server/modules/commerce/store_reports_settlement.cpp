@@ -479,4 +479,20 @@ std::vector<TreeRow> marketplaceTree(db::Database& db, int64_t ent) {
     return out;
 }
 
+std::vector<ShopOwner> listingOwnersByShop(db::Database& db, int64_t ent) {
+    std::vector<ShopOwner> out;
+    for (const auto& r :
+         db.query("SELECT DISTINCT m.shop_id, o.id, o.name FROM com_listings l"
+                  " JOIN com_marketplaces m ON m.enterprise_id = l.enterprise_id"
+                  "  AND m.id = l.marketplace_id"
+                  " LEFT JOIN com_skus k ON k.enterprise_id = l.enterprise_id AND k.id = l.sku_id"
+                  " JOIN com_owners o ON o.enterprise_id = l.enterprise_id"
+                  "  AND o.id = COALESCE(l.owner_id, k.owner_id)"
+                  " WHERE l.enterprise_id = ? ORDER BY m.shop_id, o.id",
+                  {ent})
+             .rows)
+        out.push_back({r.getInt(0), r.getInt(1), r.getString(2)});
+    return out;
+}
+
 }  // namespace korvex::commerce
