@@ -24,12 +24,12 @@ timed_import() {  # label file storage-args...
   local label="$1" f="$2"; shift 2
   local t0 t1 rows rss
   t0=$(date +%s.%N)
-  /usr/bin/time -f "%M" -o "$tmp/rss" "$server" import-settlement "$@" --company "Demo Trading" "$f" \
+  /usr/bin/time -f "%M %U %S" -o "$tmp/rss" "$server" import-settlement "$@" --company "Demo Trading" "$f" \
     >"$tmp/import.out" 2>/dev/null || { cat "$tmp/import.out"; return 1; }
   t1=$(date +%s.%N)
-  rss=$(tail -1 "$tmp/rss")
+  read -r rss user sys < <(tail -1 "$tmp/rss")
   rows=$(grep -o '[0-9]* rows' "$tmp/import.out" | head -1 | cut -d' ' -f1)
-  python3 -c "print(f'  {\"$label\":<26} {$rows:>9} rows  {$t1-$t0:7.1f} s  {$rows/($t1-$t0):>9,.0f} lines/s  peak {$rss/1024:.0f} MB  ($(head -1 "$tmp/import.out" | sed 's/.*: //'))')"
+  python3 -c "print(f'  {\"$label\":<26} {$rows:>9} rows  {$t1-$t0:7.1f} s  {$rows/($t1-$t0):>9,.0f} lines/s  (CPU {$user+$sys:.1f} s: {$rows/max($user+$sys,0.01):,.0f} lines/s)  peak {$rss/1024:.0f} MB  ($(head -1 "$tmp/import.out" | sed 's/.*: //'))')"
 }
 
 run_one() {  # name storage-args...

@@ -46,5 +46,28 @@ TEST(DemoRates, conversionRoundsToTheFenAndQuotesThePerUnitRate) {
     EXPECT_EQ(groupedAmount(Money::of("-999.99")), "-999.99");
 }
 
+TEST(DemoRates, dailyRatesRunStraightBetweenTheQuarterlyRows) {
+    struct Case {
+        const char* currency;
+        const char* day;
+        const char* per100;  // nullptr: no rate
+    } cases[] = {
+        {"USD", "2024-01-01", "709.20"},  // a quarter's own day
+        {"USD", "2024-04-01", "710.80"},
+        {"USD", "2024-02-15", "709.9912"},  // 45 of 91 days from 709.20 towards 710.80
+        {"MXN", "2026-12-31", "38.24"},     // the last row holds after the table
+        {"CNY", "2024-02-15", "100"},
+        {"USD", "2022-12-31", nullptr},
+        {"XYZ", "2024-02-15", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto r = demoDailyRatePer100(c.currency, *BusinessDate::parse(c.day));
+        if (c.per100)
+            EXPECT_EQ(r, Rate::of(c.per100)) << c.currency << " " << c.day;
+        else
+            EXPECT_FALSE(r) << c.currency << " " << c.day;
+    }
+}
+
 }  // namespace
 }  // namespace korvex::demo

@@ -91,7 +91,7 @@ class CommerceTest : public ::testing::TestWithParam<db::Dialect> {
         });
     }
     std::string lineText(const std::string& column, const std::string& ref, int64_t row) {
-        auto r = server->db().query("SELECT " + column +
+        auto r = server->db().query("SELECT l." + column +
                                         " FROM com_settlement_lines l JOIN com_settlements s ON "
                                         "s.id = l.settlement_id WHERE s.settlement_ref = ? AND "
                                         "l.row_no = ? AND l.enterprise_id = ?",
@@ -372,7 +372,9 @@ TEST_P(CommerceTest, intakeIsIdempotentByExternalIdPerEnterprise) {
         // the demo's warehouses and marketplaces are not its own.
         auto theirs = post(c.path, c.body, &other);
         EXPECT_TRUE(theirs.status == 201u || theirs.status == 404u) << c.path << " " << theirs.body;
-        if (theirs.status == 201u) EXPECT_NE(theirs.json().at("id"), first.json().at("id"));
+        if (theirs.status == 201u) {
+            EXPECT_NE(theirs.json().at("id"), first.json().at("id"));
+        }
     }
     EXPECT_EQ(
         scalar("SELECT net_amount FROM com_channel_orders WHERE external_id = 'shop-1001' AND "

@@ -50,15 +50,15 @@ void seedShops(Ctx& x) {
     ensureShop(x.c, ent, ensurePlatform(x.c, ent, "ebay", "eBay"), own, "eBay 店铺", "");
     ensureShop(x.c, ent, ensurePlatform(x.c, ent, "self", "自营站"), own, "自营官网", "");
     x.cat.markets = {
-        {"US", "Amazon.com", "USD", "America/Los_Angeles", 0, 40, false, Encoding::Utf8},
-        {"CA", "Amazon.ca", "CAD", "America/Toronto", 0, 8, false, Encoding::Utf8},
-        {"MX", "Amazon.com.mx", "MXN", "America/Mexico_City", 0, 4, false, Encoding::Utf8},
-        {"DE", "Amazon.de", "EUR", "Europe/Berlin", 1, 20, true, Encoding::Utf8},
-        {"FR", "Amazon.fr", "EUR", "Europe/Paris", 1, 8, true, Encoding::Windows1252},
-        {"IT", "Amazon.it", "EUR", "Europe/Rome", 1, 6, true, Encoding::Utf8},
-        {"ES", "Amazon.es", "EUR", "Europe/Madrid", 1, 6, true, Encoding::Utf8},
-        {"UK", "Amazon.co.uk", "GBP", "Europe/London", 1, 12, false, Encoding::Utf8},
-        {"JP", "Amazon.co.jp", "JPY", "Asia/Tokyo", 2, 12, false, Encoding::ShiftJis},
+        {"US", "Amazon.com", "USD", "America/Los_Angeles", 0, 20, false, Encoding::Utf8},
+        {"CA", "Amazon.ca", "CAD", "America/Toronto", 0, 4, false, Encoding::Utf8},
+        {"MX", "Amazon.com.mx", "MXN", "America/Mexico_City", 0, 2, false, Encoding::Utf8},
+        {"DE", "Amazon.de", "EUR", "Europe/Berlin", 1, 10, true, Encoding::Utf8},
+        {"FR", "Amazon.fr", "EUR", "Europe/Paris", 1, 4, true, Encoding::Windows1252},
+        {"IT", "Amazon.it", "EUR", "Europe/Rome", 1, 3, true, Encoding::Utf8},
+        {"ES", "Amazon.es", "EUR", "Europe/Madrid", 1, 3, true, Encoding::Utf8},
+        {"UK", "Amazon.co.uk", "GBP", "Europe/London", 1, 6, false, Encoding::Utf8},
+        {"JP", "Amazon.co.jp", "JPY", "Asia/Tokyo", 2, 6, false, Encoding::ShiftJis},
     };
     for (auto& m : x.cat.markets)
         m.id = ensureMarketplace(x.c, ent,
@@ -255,7 +255,7 @@ void seedSupply(Ctx& x) {
             snap.warehouseCode = w.getString(1);
             snap.day = day;
             bool isFba = w.getString(2) == "fba";
-            for (size_t i = 0; i < x.cat.skus.size(); i += 3) {
+            for (size_t i = 0; i < x.cat.skus.size(); i += 5) {
                 int64_t q = x.pick(0, 300);
                 StockSnapshotIn::Item it{x.cat.skus[i].sku, q, std::nullopt, std::nullopt,
                                          std::nullopt};

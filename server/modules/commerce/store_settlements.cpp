@@ -138,7 +138,7 @@ void insertLines(db::Connection& c, int64_t ent, int64_t settlementId,
         "currency, fulfillment_id, posted_date, posted_at, local_date, order_item_code, "
         "merchant_order_item_id, merchant_adjustment_item_id, sku, quantity, "
         "promotion_id, category)",
-        rows, "", 250);
+        rows, "", 1000);
 }
 
 void TotalsDelta::add(const SettlementLine& l) {

@@ -103,7 +103,11 @@ TextLines::TextLines(std::istream& in, Encoding encoding) : in_(in), encoding_(e
     bool bom = raw_.size() >= 3 && raw_.compare(0, 3, "\xEF\xBB\xBF") == 0;
     if (bom) raw_.erase(0, 3);
     if (encoding_ == Encoding::Auto) {
-        if (bom || validUtf8Prefix(raw_))
+        bool ascii = std::all_of(raw_.begin(), raw_.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+        // A yen file whose first chunk happens to be plain ASCII is still
+        // Shift_JIS further on (ASCII reads the same in it).
+        if (bom || (validUtf8Prefix(raw_) && !(ascii && namesYen(raw_))))
             encoding_ = Encoding::Utf8;
         else
             encoding_ = namesYen(raw_) ? Encoding::ShiftJis : Encoding::Windows1252;

@@ -20,9 +20,10 @@ const char* encodingName(Encoding e);
 class TextLines {
   public:
     // Auto decides from the first chunk: a UTF-8 mark or valid UTF-8 is
-    // UTF-8; otherwise a file whose first lines name the currency JPY is
-    // Shift_JIS and any other Windows-1252 (the two differ in what their bytes
-    // mean, not in which bytes may occur, so the content decides).
+    // UTF-8 (plain ASCII naming the currency JPY excepted); otherwise a file
+    // whose first lines name JPY is Shift_JIS and any other Windows-1252 (the
+    // two differ in what their bytes mean, not in which bytes may occur, so
+    // the content decides).
     TextLines(std::istream& in, Encoding encoding);
     ~TextLines();
     TextLines(const TextLines&) = delete;
