@@ -5,12 +5,12 @@
 # overview of a year, the summary page 1 by SKU and by month, and the
 # transaction list page 1 with and without a search.
 #
-#   bench/commerce/reports.sh [scale, default 55: about a million settlement lines] [sqlite|postgres|both, default both]
+#   bench/commerce/reports.sh [scale, default 160: about a million settlement lines (~6,200 a unit)] [sqlite|postgres|both, default both]
 # Uses the korvex-server of KORVEX_BUILD_DIR (default build/); build it first.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 bench_init commerce-reports
-scale="${1:-55}"
+scale="${1:-160}"
 which="${2:-both}"
 
 run_one() {  # name storage-args...
