@@ -15,7 +15,20 @@ target_sources(korvex_server_lib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/intake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/routes_commerce.cpp
   ${CMAKE_CURRENT_LIST_DIR}/demo_seed.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/demo_files.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/demo_files.cpp
+  # The report pages (README_reports.md).
+  ${CMAKE_CURRENT_LIST_DIR}/reports_rules.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reports_settlement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reports_ledgers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reports_rates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_reports_settlement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_reports_ledgers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_reports_rates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routes_settlement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routes_settlement_invoices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routes_tax.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routes_scope.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/routes_rates.cpp)
 target_link_libraries(korvex_server_lib PUBLIC PkgConfig::ICU)
 
 korvex_test(server_commerce_rules_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/rules_test.cpp
@@ -26,3 +39,8 @@ if(TARGET server_commerce_test)
   target_compile_definitions(server_commerce_test PRIVATE
     KORVEX_COMMERCE_TESTDATA="${CMAKE_CURRENT_LIST_DIR}/testdata")
 endif()
+
+korvex_test(server_commerce_reports_rules_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/reports_rules_test.cpp
+  LIBS korvex_server_lib LABELS server)
+korvex_test(server_commerce_reports_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/reports_test.cpp
+  LIBS korvex_server_testing LABELS "server;db")

@@ -11,6 +11,7 @@
 #include "kit/rights.hpp"
 #include "modules/commerce/import.hpp"
 #include "modules/commerce/intake.hpp"
+#include "modules/commerce/reports_routes.hpp"
 #include "modules/commerce/module.hpp"
 #include "modules/commerce/rules.hpp"
 
@@ -96,6 +97,7 @@ bool yes(const std::string& v) {
 }  // namespace
 
 void registerRoutes(http::Router& router, App& app) {
+    registerReportRoutes(router, app);  // the report pages: reports_routes.hpp
     const std::string base = "/api/v1/finance/commerce/";
 
     // Amazon settlement flat files: multipart (every part with a file name is
