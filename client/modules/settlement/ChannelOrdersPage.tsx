@@ -10,6 +10,7 @@ import { PageHeader } from "../../core/ui/PageHeader";
 import { channelOrderApi, EMPTY_CHANNEL_SUMMARY, PAGE_SIZE, type ChannelOrder, type SearchFilter } from "./api";
 import { ChannelOrderDialog } from "./components/ChannelOrderDialog";
 import { StatCards } from "./components/StatCards";
+import { UnconvertedNote } from "./components/UnconvertedNote";
 import { channelOrderFormOf, newChannelOrderForm, settleStatusColour, type ChannelOrderForm } from "./rules";
 import { useReportList } from "./useReportList";
 
@@ -109,6 +110,7 @@ export function ChannelOrdersPage() {
           [t("channelOrders.summary.net"), formatMoney(s.totalNet, "USD")],
         ]}
       />
+      <UnconvertedNote ns="analysis" value={s.unconverted} />
       <div className="mb-3 flex flex-wrap items-end gap-2">
         <SearchField
           className="w-64"

@@ -8,6 +8,7 @@ import { FilterSelect, SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { deferredApi, EMPTY_DEFERRED_SUMMARY, PAGE_SIZE, type DeferredFilter, type DeferredTransaction } from "./api";
 import { StatCards, TableSpinner } from "./components/StatCards";
+import { UnconvertedNote } from "./components/UnconvertedNote";
 import { currencyOf, orderOf, withIndexIds } from "./rules";
 import { useReportList } from "./useReportList";
 
@@ -79,6 +80,7 @@ export function DeferredTransactionsPage() {
           [t("deferredTransactions.summary.total"), formatMoney(report.summary.totalAmount, "USD")],
         ]}
       />
+      <UnconvertedNote value={report.summary.unconverted} />
       <div className="mb-3 flex flex-wrap items-end gap-2">
         <FilterSelect
           className="w-52"

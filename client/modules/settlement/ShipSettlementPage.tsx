@@ -8,6 +8,7 @@ import { SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { EMPTY_SHIPMENT_SUMMARY, PAGE_SIZE, shipmentApi, type SearchFilter, type ShipmentRecord } from "./api";
 import { StatCards, TableSpinner } from "./components/StatCards";
+import { UnconvertedNote } from "./components/UnconvertedNote";
 import { currencyOf, withIndexIds } from "./rules";
 import { useReportList } from "./useReportList";
 
@@ -87,6 +88,7 @@ export function ShipSettlementPage() {
           [t("shipSettlement.summary.total"), formatMoney(s.totalSettlement, "CNY")],
         ]}
       />
+      <UnconvertedNote value={report.summary.unconverted} />
       <div className="mb-3 flex flex-wrap items-end gap-2">
         <SearchField
           className="w-72"

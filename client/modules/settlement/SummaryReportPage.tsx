@@ -9,16 +9,18 @@ import { PageHeader } from "../../core/ui/PageHeader";
 import {
   PAGE_SIZE,
   summaryReportApi,
+  type MonthlySummary,
   type MonthlySummaryRow,
   type SearchFilter,
   type SettlementSummaryRecord,
 } from "./api";
 import { SectionCard } from "./components/StatCards";
+import { UnconvertedNote } from "./components/UnconvertedNote";
 import { currencyOf, monthlyRowKey, withIndexIds } from "./rules";
 import { useReportList } from "./useReportList";
 
 const START: SearchFilter = { search: "", pageNum: 1, pageSize: PAGE_SIZE };
-const NO_MONTHS: MonthlySummaryRow[] = [];
+const NO_MONTHS: MonthlySummary = { rows: [] };
 const monthlyOf = () => summaryReportApi.monthly();
 
 type Row = SettlementSummaryRecord & { id: string };
@@ -39,7 +41,7 @@ export function SummaryReportPage() {
     [report.rows, report.filter.pageNum],
   );
   const months = useMemo(
-    () => report.summary.map((r, i): MonthRow => ({ ...r, id: monthlyRowKey(r, i) })),
+    () => report.summary.rows.map((r, i): MonthRow => ({ ...r, id: monthlyRowKey(r, i) })),
     [report.summary],
   );
   const currency = (r: Row) => currencyOf([r.currency, r.currencyCode], "USD");
@@ -116,6 +118,7 @@ export function SummaryReportPage() {
     <div className="p-4">
       <PageHeader title={t("summaryReport.title")} description={t("summaryReport.description")} />
       <SectionCard title={t("summaryReport.monthlyTitle")}>
+        <UnconvertedNote value={report.summary.unconverted} />
         <div data-testid="summary-monthly">
           <DataTable
             ariaLabel={t("summaryReport.monthlyTitle")}

@@ -8,6 +8,7 @@ import { SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { EMPTY_TAX_SUMMARY, PAGE_SIZE, taxApi, type SearchFilter, type TaxByType, type TaxTransaction } from "./api";
 import { SectionCard, StatCards } from "./components/StatCards";
+import { UnconvertedNote } from "./components/UnconvertedNote";
 import { currencyOf, withIndexIds } from "./rules";
 import { useReportList } from "./useReportList";
 
@@ -74,6 +75,7 @@ export function TaxReportPage() {
           [t("tax.summary.total"), formatMoney(report.summary.totalAmount, "USD")],
         ]}
       />
+      <UnconvertedNote ns="analysis" value={report.summary.unconverted} />
       <SectionCard title={t("tax.byTypeTitle")}>
         <div data-testid="tax-by-type">
           <DataTable ariaLabel={t("tax.byTypeTitle")} emptyText={t("tax.empty")} columns={typeColumns} rows={byType} />

@@ -13,7 +13,9 @@ import {
   invoiceRequest,
   type ChannelOrderForm,
   type InvoiceForm,
+  unconvertedOf,
   type OverviewAnswer,
+  type Unconverted,
 } from "./rules";
 
 /** The fixed page size of every list of this module. */
@@ -25,6 +27,11 @@ export function recordsPage<R>(answer: unknown): Page<R> {
   const rows = Array.isArray(a.records) ? (a.records as R[]) : [];
   const total = typeof a.total === "number" && Number.isFinite(a.total) ? a.total : 0;
   return { rows, total };
+}
+
+/** A list answer and the lines its converted figures leave out. */
+function recordsPageWithNote<R>(answer: unknown): Page<R> & { unconverted?: Unconverted } {
+  return { ...recordsPage<R>(answer), unconverted: unconvertedOf(answer) };
 }
 
 /** The answer as an object (an empty one when it is not). */
@@ -82,10 +89,11 @@ export const centerApi = {
     return {
       times: Array.isArray(a.times) ? a.times.map(String) : [],
       maps: objectOf(a.maps) as OverviewAnswer["maps"],
+      unconverted: unconvertedOf(a),
     };
   },
-  async summary(f: SummaryFilter): Promise<Page<SummaryRecord>> {
-    return recordsPage(
+  async summary(f: SummaryFilter): Promise<Page<SummaryRecord> & { unconverted?: Unconverted }> {
+    return recordsPageWithNote(
       await postJson(
         "finance/erp/settlementSummarySkuMonth/list",
         omitEmpty({
@@ -131,6 +139,7 @@ export interface ShipmentRecord {
 }
 
 export interface ShipmentSummary {
+  unconverted?: Unconverted;
   shipmentCount: unknown;
   totalQuantity: unknown;
   totalFreight: unknown;
@@ -170,6 +179,7 @@ export const shipmentApi = {
       totalFreight: a.totalFreight ?? 0,
       totalCustoms: a.totalCustoms ?? 0,
       totalSettlement: a.totalSettlement ?? 0,
+      unconverted: unconvertedOf(a),
     };
   },
 };
@@ -190,6 +200,7 @@ export interface DeferredTransaction {
 }
 
 export interface DeferredSummary {
+  unconverted?: Unconverted;
   txCount: unknown;
   totalAmount: unknown;
 }
@@ -216,7 +227,7 @@ export const deferredApi = {
     );
     if (!answer || typeof answer !== "object") return EMPTY_DEFERRED_SUMMARY;
     const a = objectOf(answer);
-    return { txCount: a.txCount ?? 0, totalAmount: a.totalAmount ?? 0 };
+    return { txCount: a.txCount ?? 0, totalAmount: a.totalAmount ?? 0, unconverted: unconvertedOf(a) };
   },
 };
 
@@ -244,6 +255,11 @@ export interface MonthlySummaryRow {
   payoutAmount?: unknown;
 }
 
+export interface MonthlySummary {
+  rows: MonthlySummaryRow[];
+  unconverted?: Unconverted;
+}
+
 export const summaryReportApi = {
   async list(f: SearchFilter): Promise<Page<SettlementSummaryRecord>> {
     return recordsPage(
@@ -253,8 +269,9 @@ export const summaryReportApi = {
       ),
     );
   },
-  async monthly(): Promise<MonthlySummaryRow[]> {
-    return listFrom<MonthlySummaryRow>(await postJson("finance/erp/settlement-summary/monthly", {}), ["records"]);
+  async monthly(): Promise<MonthlySummary> {
+    const answer = await postJson("finance/erp/settlement-summary/monthly", {});
+    return { rows: listFrom<MonthlySummaryRow>(answer, ["records"]), unconverted: unconvertedOf(answer) };
   },
 };
 
@@ -315,6 +332,7 @@ export interface TaxByType {
 }
 
 export interface TaxSummary {
+  unconverted?: Unconverted;
   txCount: unknown;
   totalAmount: unknown;
   byType: TaxByType[];
@@ -336,6 +354,7 @@ export const taxApi = {
       txCount: a.txCount ?? 0,
       totalAmount: a.totalAmount ?? 0,
       byType: Array.isArray(a.byType) ? (a.byType as TaxByType[]) : [],
+      unconverted: unconvertedOf(a),
     };
   },
 };
@@ -358,6 +377,7 @@ export interface ChannelOrder {
 }
 
 export interface ChannelSummary {
+  unconverted?: Unconverted;
   orderCount: unknown;
   totalAmount: unknown;
   totalFee: unknown;
@@ -384,6 +404,7 @@ export const channelOrderApi = {
       totalAmount: a.totalAmount ?? 0,
       totalFee: a.totalFee ?? 0,
       totalNet: a.totalNet ?? 0,
+      unconverted: unconvertedOf(a),
     };
   },
   save(form: ChannelOrderForm, id?: string | number): Promise<unknown> {

@@ -17,6 +17,7 @@ import {
   overviewRows,
   settleStatusColour,
   summaryRowKey,
+  unconvertedOf,
   utcToday,
 } from "./rules";
 
@@ -197,5 +198,17 @@ describe("channel order form", () => {
       status: "shipped",
       orderDate: "2024-02-03",
     });
+  });
+});
+
+describe("lines without a rate", () => {
+  it.each([
+    [{ unconverted: { lines: 12, currencies: ["SEK"] } }, { lines: 12, currencies: ["SEK"] }],
+    [{ unconverted: { lines: 0, currencies: [] } }, undefined],
+    [{ unconverted: { lines: "3" } }, { lines: 3, currencies: [] }],
+    [{}, undefined],
+    [null, undefined],
+  ])("%j warns of %j", (answer, expected) => {
+    expect(unconvertedOf(answer)).toEqual(expected);
   });
 });

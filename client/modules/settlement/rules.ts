@@ -26,6 +26,8 @@ export type OverviewCategory = (typeof OVERVIEW_CATEGORIES)[number][0];
 export interface OverviewAnswer {
   times: string[];
   maps: Partial<Record<string, Record<string, unknown> | null>>;
+  /** Lines left out of the figures for want of a rate. */
+  unconverted?: Unconverted;
 }
 
 /** One row of the pivot: a month and the amount of each category (undefined where the answer has none). */
@@ -316,4 +318,22 @@ export function channelOrderRequest(form: ChannelOrderForm, id?: string | number
     settleStatus: form.settleStatus,
     remark: form.remark,
   });
+}
+
+// ---------------------------------------------------------------- amounts that could not be converted
+
+/** Lines left out of a converted figure because their currency has no rate. */
+export interface Unconverted {
+  lines: number;
+  currencies: string[];
+}
+
+/** The `unconverted` member of an answer; none when absent or when no line was left out. */
+export function unconvertedOf(answer: unknown): Unconverted | undefined {
+  const u = answer && typeof answer === "object" ? (answer as { unconverted?: unknown }).unconverted : undefined;
+  if (!u || typeof u !== "object") return undefined;
+  const lines = Number((u as { lines?: unknown }).lines);
+  if (!Number.isFinite(lines) || lines <= 0) return undefined;
+  const list = (u as { currencies?: unknown }).currencies;
+  return { lines, currencies: Array.isArray(list) ? list.map(String) : [] };
 }

@@ -6,8 +6,9 @@ import { toastFailure } from "../../../core/actions/actions";
 import { formatMoney } from "../../../core/api";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { centerApi } from "../api";
-import { OVERVIEW_CATEGORIES, overviewRows, type OverviewRow } from "../rules";
+import { OVERVIEW_CATEGORIES, overviewRows, type OverviewRow, type Unconverted } from "../rules";
 import { TableSpinner } from "./StatCards";
+import { UnconvertedNote } from "./UnconvertedNote";
 
 type Row = OverviewRow & { id: string };
 
@@ -17,6 +18,7 @@ export function OverviewTab() {
   const [toMonth, setToMonth] = useState("");
   const [rows, setRows] = useState<Row[]>([]);
   const [loading, setLoading] = useState(true);
+  const [unconverted, setUnconverted] = useState<Unconverted | undefined>();
   const seq = useRef(0);
 
   const load = useCallback((from: string, to: string) => {
@@ -26,12 +28,14 @@ export function OverviewTab() {
       (answer) => {
         if (mine !== seq.current) return;
         setRows(overviewRows(answer).map((r, i) => ({ ...r, id: `${r.month}-${i}` })));
+        setUnconverted(answer.unconverted);
         setLoading(false);
       },
       (err: unknown) => {
         if (mine !== seq.current) return;
         toastFailure(err);
         setRows([]);
+        setUnconverted(undefined);
         setLoading(false);
       },
     );
@@ -77,6 +81,7 @@ export function OverviewTab() {
           {t("overview.query")}
         </Button>
       </div>
+      {loading ? null : <UnconvertedNote value={unconverted} />}
       {loading ? (
         <TableSpinner label={t("loading")} />
       ) : rows.length === 0 ? (

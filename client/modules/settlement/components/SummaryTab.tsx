@@ -1,13 +1,14 @@
 /** The settlement center's summary grouped by a chosen dimension, in CNY, paged by the server. */
 import { Input, Select, SelectItem } from "@heroui/react";
-import { useMemo } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { formatMoney, formatNumber } from "../../../core/api";
 import { usePagedList } from "../../../core/hooks/usePagedList";
 import { firstKey } from "../../../core/ui/FilterBar";
 import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { centerApi, PAGE_SIZE, type SummaryFilter, type SummaryRecord } from "../api";
-import { DEFAULT_DIMENSION, SUMMARY_DIMENSIONS, summaryRowKey } from "../rules";
+import { DEFAULT_DIMENSION, SUMMARY_DIMENSIONS, summaryRowKey, type Unconverted } from "../rules";
+import { UnconvertedNote } from "./UnconvertedNote";
 
 const START: SummaryFilter = {
   charttype: DEFAULT_DIMENSION,
@@ -31,7 +32,14 @@ const MONEY = [
 
 export function SummaryTab() {
   const { t } = useTranslation("settlement");
-  const list = usePagedList<SummaryFilter, SummaryRecord>({ start: START, fetchPage: centerApi.summary });
+  const [unconverted, setUnconverted] = useState<Unconverted | undefined>();
+  const fetchPage = useCallback(async (f: SummaryFilter) => {
+    setUnconverted(undefined);
+    const page = await centerApi.summary(f);
+    setUnconverted(page.unconverted);
+    return page;
+  }, []);
+  const list = usePagedList<SummaryFilter, SummaryRecord>({ start: START, fetchPage });
   const change = (values: Partial<SummaryFilter>) => list.show({ ...list.filter, ...values, pageNum: 1 });
   const rows = useMemo(() => list.rows.map((r, i): Row => ({ ...r, id: summaryRowKey(r.dimension, i) })), [list.rows]);
 
@@ -86,6 +94,7 @@ export function SummaryTab() {
           onValueChange={(v) => change({ toMonth: v })}
         />
       </div>
+      <UnconvertedNote value={unconverted} />
       <DataTable
         ariaLabel={t("summary.ariaLabel")}
         emptyText={t("summary.empty")}
