@@ -1,4 +1,6 @@
 // korvex-server: the Finance API server and its operator commands.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "http/server.hpp"
 #include "modules/auth/password.hpp"
 #include "modules/auth/session.hpp"
+#include "modules/commerce/import.hpp"
 
 namespace fs = std::filesystem;
 using namespace korvex;
@@ -41,6 +44,9 @@ Administration (each with --data DIR or --db URL):
   korvex-server issue-ticket   --company NAME --user NAME     (one-time launcher hand-off ticket)
   korvex-server notify         --company NAME [--user NAME] --title T --body B
                                [--severity info|warning|critical] [--category C] [--type T] [--link L]
+  korvex-server import-settlement --company NAME [--replace] [--shop NAME]
+                               [--encoding utf-8|windows-1252|shift_jis] FILE...
+                               (Amazon settlement flat files, each imported whole or not at all)
   korvex-server sso-config     --company NAME --provider feishu|dingtalk|wecom --client-id ID
                                --client-secret-file FILE --authorize-url URL --token-url URL
                                --userinfo-url URL [--enforced true|false]
@@ -55,6 +61,7 @@ Storage: --data DIR keeps an SQLite file (DIR/korvex.db, created on first start)
 struct Args {
     std::string command;
     std::multimap<std::string, std::string> options;
+    std::vector<std::string> files;  // import-settlement's FILE arguments
     bool help = false;
 
     std::optional<std::string> get(const std::string& k) const {
@@ -82,6 +89,7 @@ const std::map<std::string, std::vector<std::string>> kKnown = {
     {"issue-ticket", {"data", "db", "company", "user"}},
     {"notify",
      {"data", "db", "company", "user", "title", "body", "severity", "category", "type", "link"}},
+    {"import-settlement", {"data", "db", "company", "replace", "shop", "encoding"}},
     {"sso-config",
      {"data", "db", "company", "provider", "client-id", "client-secret-file", "authorize-url",
       "token-url", "userinfo-url", "enforced"}},
@@ -108,13 +116,17 @@ Args parseArgs(int argc, char** argv) {
             a.help = true;
             continue;
         }
-        if (s.rfind("--", 0) != 0) usageError("unexpected argument '" + s + "'");
+        if (s.rfind("--", 0) != 0) {
+            if (a.command != "import-settlement") usageError("unexpected argument '" + s + "'");
+            a.files.push_back(s);
+            continue;
+        }
         std::string key = s.substr(2), value;
         auto eq = key.find('=');
         if (eq != std::string::npos) {
             value = key.substr(eq + 1);
             key = key.substr(0, eq);
-        } else if (key != "quiet") {
+        } else if (key != "quiet" && key != "replace") {
             if (i + 1 >= argc) usageError("--" + key + " needs a value");
             value = argv[++i];
         }
@@ -368,6 +380,55 @@ int cmdAdmin(const Args& a) {
     return 0;
 }
 
+// Imports Amazon settlement files, each in its own transaction, and reports
+// each: imported, already imported or refused (with the reasons). Exit code 1
+// when any file was refused.
+int cmdImportSettlement(const Args& a) {
+    if (a.files.empty()) usageError("give the settlement files to import");
+    Settings settings;
+    auto dbPtr = openStorage(a, settings, 1);
+    auto& db = *dbPtr;
+    db::migrate(db);
+    int64_t ent = enterpriseId(db, require(a, "company"));
+    commerce::ImportOptions opt;
+    opt.replace = a.get("replace").has_value() && a.get("replace") != "false";
+    auto enc = commerce::encodingNamed(a.get("encoding").value_or(""));
+    if (!enc) usageError("--encoding takes utf-8, windows-1252 or shift_jis");
+    opt.encoding = *enc;
+    opt.shop = a.get("shop").value_or("");
+    bool terminal = isatty(2) != 0;
+    int refused = 0;
+    for (const auto& file : a.files) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) {
+            std::cout << file << ": refused\n  cannot open the file\n";
+            ++refused;
+            continue;
+        }
+        opt.sourceName = fs::path(file).filename().string();
+        if (terminal)
+            opt.progress = [&](int64_t lines) {
+                std::cerr << "\r" << file << ": " << lines << " lines read" << std::flush;
+            };
+        auto r = commerce::importSettlement(db, ent, in, opt);
+        if (terminal) std::cerr << "\r\033[K" << std::flush;
+        std::cout << file << ": " << commerce::statusText(r.status) << "\n";
+        if (!r.settlementRef.empty())
+            std::cout << "  settlement " << r.settlementRef << ", marketplace "
+                      << (r.marketplace.empty() ? "?" : r.marketplace) << ", currency "
+                      << r.currency << ", " << r.rows << " rows, total " << r.total.toString()
+                      << " (" << r.encoding << ")\n";
+        if (r.otherLines > 0)
+            std::cout << "  " << r.otherLines << " rows of unknown kind counted as other\n";
+        for (const auto& p : r.problems) std::cout << "  " << p << "\n";
+        if (r.problemCount > int64_t(r.problems.size()))
+            std::cout << "  ... " << r.problemCount - int64_t(r.problems.size())
+                      << " more problems\n";
+        if (r.status == commerce::ImportStatus::Refused) ++refused;
+    }
+    return refused > 0 ? 1 : 0;
+}
+
 int cmdMigrate(const Args& a) {
     Settings settings;
     auto dbPtr = openStorage(a, settings, 1);
@@ -387,6 +448,7 @@ int main(int argc, char** argv) {
         if (a.command == "serve") return cmdServe(a);
         if (a.command == "demo") return cmdDemo(a);
         if (a.command == "migrate") return cmdMigrate(a);
+        if (a.command == "import-settlement") return cmdImportSettlement(a);
         return cmdAdmin(a);
     } catch (const db::DbError& e) {
         std::cerr << "korvex-server: database error: " << e.what() << "\n";

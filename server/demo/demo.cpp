@@ -7,6 +7,7 @@
 #include "modules/accounting/module.hpp"
 #include "modules/auth/password.hpp"
 #include "modules/books/module.hpp"
+#include "modules/commerce/module.hpp"
 #include "modules/funds/module.hpp"
 
 namespace korvex::demo {
@@ -80,6 +81,7 @@ DemoResult load(db::Database& db, const DemoOptions& options) {
         funds::seedDemo(c, ctx);
         accounting::seedDemo(c, ctx);
         books::seedDemo(c, ctx);
+        commerce::seedDemo(c, ctx);
     });
     return result;
 }

@@ -18,7 +18,7 @@ struct Row {
 };
 
 // Demo values in the range such tables showed, not quotations of any day.
-constexpr std::array<Row, 7> kRates = {{
+constexpr std::array<Row, 8> kRates = {{
     {"USD",
      {"678.40", "687.10", "712.60", "717.90", "709.20", "710.80", "712.70", "709.50", "718.60",
       "720.30", "716.10", "711.40", "713.20", "715.60", "712.90", "710.30"}},
@@ -37,6 +37,9 @@ constexpr std::array<Row, 7> kRates = {{
     {"CAD",
      {"500.40", "508.30", "538.20", "523.10", "534.50", "524.30", "520.60", "524.80", "499.20",
       "505.10", "524.30", "511.60", "514.40", "517.30", "515.90", "513.80"}},
+    {"MXN",
+     {"39.620", "37.410", "41.620", "40.950", "41.680", "42.770", "38.650", "35.480", "34.890",
+      "35.930", "38.410", "38.690", "38.520", "38.930", "38.610", "38.240"}},
     {"AUD",
      {"470.60", "460.30", "474.80", "456.20", "483.40", "464.70", "475.50", "491.20", "445.80",
       "453.10", "469.20", "470.80", "468.30", "471.50", "469.70", "466.90"}},
@@ -53,6 +56,26 @@ std::optional<Rate> demoRatePer100(std::string_view currency, const BusinessDate
         for (size_t i = 0; i < kDates.size(); ++i)
             if (kDates[i] <= d) found = Rate::of(row.per100[i]);
         return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<Rate> demoDailyRatePer100(std::string_view currency, const BusinessDate& day) {
+    if (currency == "CNY") return Rate::whole(100);
+    std::string d = day.toString();
+    for (const auto& row : kRates) {
+        if (currency != row.currency) continue;
+        if (d < kDates[0]) return std::nullopt;
+        size_t i = 0;
+        while (i + 1 < kDates.size() && kDates[i + 1] <= d) ++i;
+        if (i + 1 == kDates.size()) return Rate::of(row.per100[i]);
+        // Straight from this quarter's row to the next one's, by days.
+        auto from = *BusinessDate::parse(kDates[i]), to = *BusinessDate::parse(kDates[i + 1]);
+        int64_t a = Rate::of(row.per100[i]).units(), b = Rate::of(row.per100[i + 1]).units();
+        int64_t span = to.days() - from.days(), at = day.days() - from.days();
+        int64_t units = a + decimal_detail::mulDivRound(b - a, at, 0) / span;
+        // Published tables quote four decimals.
+        return Rate::fromUnits(units).roundedTo(4);
     }
     return std::nullopt;
 }

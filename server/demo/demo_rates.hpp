@@ -19,6 +19,11 @@ namespace korvex::demo {
 // row: such an amount is not converted by guessing.
 std::optional<Rate> demoRatePer100(std::string_view currency, const BusinessDate& day);
 
+// The demo's published daily rate: the quarterly rows joined by a straight
+// line day by day (four decimals); the last row holds after the table ends.
+// nullopt as demoRatePer100.
+std::optional<Rate> demoDailyRatePer100(std::string_view currency, const BusinessDate& day);
+
 // amount × per100 / 100, rounded half away from zero to the fen.
 Money toCny(Money amount, Rate per100);
 
