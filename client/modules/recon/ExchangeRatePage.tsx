@@ -1,6 +1,6 @@
 /** "/recon/exchange-rate": the day's published rate of each currency against CNY and the enterprise's own current rate. */
 import { Button, Input, Spinner, Table, TableBody, TableCell, TableColumn, TableHeader, TableRow } from "@heroui/react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "react-i18next";
 import { failureText } from "../../core/actions/actions";
 import { formatDateTime } from "../../core/api";
@@ -84,6 +84,13 @@ export function ExchangeRatePage() {
     }
   };
 
+  // The table keeps the cells of an unchanged row object: rows are copied
+  // whenever the editor changes so that the edited row draws its editor.
+  const items = useMemo(
+    () => (loading ? [] : rows.map((r) => ({ ...r, editor: editing?.name === r.name ? editing.value : null, saving }))),
+    [loading, rows, editing, saving],
+  );
+
   const myRateCell = (row: RateRow) => {
     if (editing?.name === row.name) {
       return (
@@ -166,7 +173,7 @@ export function ExchangeRatePage() {
           <TableColumn key="utctime">{t("exchangeRate.column.effectiveTime")}</TableColumn>
         </TableHeader>
         <TableBody
-          items={loading ? [] : rows}
+          items={items}
           isLoading={loading}
           loadingContent={<Spinner size="sm" />}
           emptyContent={loading ? " " : t("exchangeRate.noData")}
