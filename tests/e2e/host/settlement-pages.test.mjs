@@ -11,10 +11,13 @@ import { promisify } from 'node:util';
 import { after, before, test } from 'node:test';
 
 import { artifactsDir, startServer } from '../lib/server.mjs';
-import { activePanel, openFromRail, signIn, startHost } from './harness.mjs';
+import { openFromRail, signIn, startHost } from './harness.mjs';
 import { decodePng, distinctColours } from './png.mjs';
 
 const run = promisify(execFile);
+
+// The shell's visible tab (the settlement center holds tab panels of its own).
+const activePanel = `document.querySelector('section[role="tabpanel"][data-tab-id]:not([hidden])')`;
 
 // [path, rail group, place of the page in the group's menu]
 const PAGES = [
