@@ -47,8 +47,8 @@ Outcome<int64_t> createAuxType(db::Database& db, int64_t ent, const AuxTypeInput
 Outcome<void> updateAuxType(db::Database& db, int64_t ent, int64_t id, const AuxTypeInput& in) {
     return attempt([&] {
         db.withConnection([&](db::Connection& c) {
-            bool found =
-                uniqueOr(takenType(in), [&] { return updateAuxTypeRow(c, ent, id, in.code, in.name); });
+            bool found = uniqueOr(takenType(in),
+                                  [&] { return updateAuxTypeRow(c, ent, id, in.code, in.name); });
             if (!found) refuseNotFound(kNoAuxType);
         });
     });

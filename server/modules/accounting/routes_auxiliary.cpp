@@ -19,24 +19,16 @@ const std::string kTypes = "/api/v1/finance/accounting/auxiliary-types";
 const std::string kItems = "/api/v1/finance/accounting/auxiliary-items";
 
 json::object typeJson(const AuxTypeView& t) {
-    return json::object{{"typeId", t.id},
-                        {"id", t.id},
-                        {"typeName", t.name},
-                        {"name", t.name},
-                        {"typeCode", t.code},
-                        {"createdTime", localDateTime(t.createdAt)}};
+    return json::object{{"typeId", t.id},     {"id", t.id},
+                        {"typeName", t.name}, {"name", t.name},
+                        {"typeCode", t.code}, {"createdTime", localDateTime(t.createdAt)}};
 }
 
 json::object itemJson(const AuxItemView& i) {
-    return json::object{{"itemId", i.id},
-                        {"id", i.id},
-                        {"typeId", i.typeId},
-                        {"typeName", i.typeName},
-                        {"itemCode", i.code},
-                        {"itemName", i.name},
-                        {"name", i.name},
-                        {"status", i.status},
-                        {"createdTime", i.createdDay}};
+    return json::object{
+        {"itemId", i.id},         {"id", i.id},         {"typeId", i.typeId},
+        {"typeName", i.typeName}, {"itemCode", i.code}, {"itemName", i.name},
+        {"name", i.name},         {"status", i.status}, {"createdTime", i.createdDay}};
 }
 
 AuxTypeInput readType(const json::object& body) {

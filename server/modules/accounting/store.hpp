@@ -382,8 +382,8 @@ bool auxTypeHasItems(db::Connection& c, int64_t enterpriseId, int64_t typeId);
 // whether the category exists.
 int64_t insertAuxType(db::Connection& c, int64_t enterpriseId, const std::string& code,
                       const std::string& name);
-bool updateAuxTypeRow(db::Connection& c, int64_t enterpriseId, int64_t id,
-                      const std::string& code, const std::string& name);
+bool updateAuxTypeRow(db::Connection& c, int64_t enterpriseId, int64_t id, const std::string& code,
+                      const std::string& name);
 void deleteAuxTypeRow(db::Connection& c, int64_t enterpriseId, int64_t id);
 
 bool auxItemExists(db::Connection& c, int64_t enterpriseId, int64_t itemId);
@@ -461,8 +461,8 @@ struct EntryFilter {
     std::optional<Money> debit, credit;  // exactly this amount
     std::optional<std::string> summary;  // part of the summary, taken literally
     std::optional<int64_t> auxItemId;
-    std::optional<int64_t> subjectId;         // a parent finds its descendants' lines
-    std::optional<BusinessDate> createdOn;    // the voucher's creation day, local time
+    std::optional<int64_t> subjectId;       // a parent finds its descendants' lines
+    std::optional<BusinessDate> createdOn;  // the voucher's creation day, local time
     bool any() const {
         return voucherId || lineNo || debit || credit || summary || auxItemId || subjectId ||
                createdOn;

@@ -116,9 +116,9 @@ std::optional<int64_t> auxItemType(db::Connection& c, int64_t ent, int64_t itemI
 }
 
 std::optional<std::string> auxItemLabel(db::Connection& c, int64_t ent, int64_t itemId) {
-    auto r = c.query(
-        "SELECT item_code, item_name FROM acc_aux_items WHERE enterprise_id = ? AND id = ?",
-        {ent, itemId});
+    auto r =
+        c.query("SELECT item_code, item_name FROM acc_aux_items WHERE enterprise_id = ? AND id = ?",
+                {ent, itemId});
     if (r.empty()) return std::nullopt;
     return r.rows[0].getString(0) + " " + r.rows[0].getString(1);
 }
@@ -183,8 +183,9 @@ std::vector<AuxItemView> listAuxItems(db::Database& db, int64_t ent, const AuxIt
 }
 
 std::optional<AuxItemView> auxItemView(db::Database& db, int64_t ent, int64_t id) {
-    auto r = db.query(std::string(kItemSelect) + kItemFrom + " WHERE i.enterprise_id = ? AND i.id = ?",
-                      {ent, id});
+    auto r =
+        db.query(std::string(kItemSelect) + kItemFrom + " WHERE i.enterprise_id = ? AND i.id = ?",
+                 {ent, id});
     if (r.empty()) return std::nullopt;
     return itemOf(r.rows[0]);
 }

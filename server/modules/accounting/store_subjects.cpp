@@ -132,8 +132,8 @@ void followAncestor(db::Connection& c, int64_t ent, int64_t id, const std::strin
     c.exec(
         "UPDATE acc_subjects SET code = CASE WHEN code LIKE ? ESCAPE '\\' THEN ? || SUBSTR(code, "
         "?) ELSE code END, level = level + ?, subject_type = ? WHERE enterprise_id = ? AND id = ?",
-        {likeEscape(oldCode) + "%", newCode, int64_t(oldCode.size() + 1), int64_t(levelDelta),
-         type, ent, id});
+        {likeEscape(oldCode) + "%", newCode, int64_t(oldCode.size() + 1), int64_t(levelDelta), type,
+         ent, id});
 }
 
 void refreshLeaf(db::Connection& c, int64_t ent, int64_t id) {

@@ -18,7 +18,8 @@ void requireCanHaveChildren(db::Connection& c, int64_t ent, const SubjectRow& pa
         refuseConflict("上级科目 " + parent.code + " " + parent.name +
                        " 已有凭证分录，不能增加下级科目");
     if (subjectHasBalances(c, ent, parent.id))
-        refuseConflict("上级科目 " + parent.code + " " + parent.name + " 已有余额，不能增加下级科目");
+        refuseConflict("上级科目 " + parent.code + " " + parent.name +
+                       " 已有余额，不能增加下级科目");
 }
 
 SubjectRow parentOrRefuse(db::Connection& c, int64_t ent, const SubjectInput& in) {

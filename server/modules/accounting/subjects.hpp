@@ -18,7 +18,7 @@ namespace korvex::accounting {
 inline constexpr const char* kNoSubject = "会计科目不存在";
 
 struct SubjectInput {
-    std::optional<std::string> code;        // none: the next free code under the parent
+    std::optional<std::string> code;  // none: the next free code under the parent
     std::string name;
     std::optional<std::string> parentCode;  // none: top level
     std::string type, direction;            // asset..., debit | credit
