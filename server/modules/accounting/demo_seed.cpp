@@ -20,9 +20,9 @@
 #include "common/local_time.hpp"
 #include "common/time.hpp"
 #include "demo/demo_rates.hpp"
-#include "modules/accounting/internal.hpp"
 #include "modules/accounting/module.hpp"
 #include "modules/accounting/store.hpp"
+#include "modules/accounting/subjects.hpp"
 #include "modules/funds/module.hpp"
 
 namespace korvex::accounting {

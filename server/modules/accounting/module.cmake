@@ -7,11 +7,16 @@ target_sources(korvex_server_lib PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/routes_voucher_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/routes_vouchers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/routes_entries.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/subjects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/auxiliary.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vouchers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/periods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_chart.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_subjects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_auxiliary.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_entries.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_periods.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_vouchers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_voucher_reads.cpp

@@ -1,9 +1,12 @@
 // The accounting store: the module's SQL, one file per table family.
-//   store_periods.cpp   acc_periods
-//   store_vouchers.cpp  acc_vouchers, acc_voucher_lines, acc_voucher_audit,
-//                       acc_voucher_counts
-//   store_balances.cpp  acc_subject_period_balances, and the subject facts
-//                       the balance check needs (acc_subjects)
+//   store_subjects.cpp       acc_subjects
+//   store_periods.cpp        acc_periods, acc_period_log
+//   store_vouchers.cpp       acc_vouchers, acc_voucher_lines, acc_voucher_audit,
+//                            acc_voucher_counts
+//   store_voucher_reads.cpp  the voucher list, detail and audit trail
+//   store_entries.cpp        the entry lines on their own (list, detail, export)
+//   store_balances.cpp       acc_subject_period_balances
+//   store_auxiliary.cpp      acc_aux_types, acc_aux_items
 // Amounts are kept as integer cents in these tables; the store turns them into
 // Money at its edge, so nothing above it sees a cent count. Every statement is
 // scoped by enterprise_id. A missing voucher is refused (Refused, NotFound).
@@ -164,9 +167,6 @@ void updateLine(db::Connection& c, int64_t enterpriseId, int64_t lineId, int64_t
 void deleteLine(db::Connection& c, int64_t enterpriseId, int64_t lineId);
 std::vector<int64_t> lineIdsOf(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 std::vector<LineRecord> linesOfVoucher(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
-bool auxItemExists(db::Connection& c, int64_t enterpriseId, int64_t itemId);
-// The category of an auxiliary item, if the item exists.
-std::optional<int64_t> auxItemType(db::Connection& c, int64_t enterpriseId, int64_t itemId);
 bool voucherExists(db::Connection& c, int64_t enterpriseId, int64_t voucherId);
 // The voucher a line belongs to, if the line exists.
 std::optional<int64_t> lineVoucher(db::Connection& c, int64_t enterpriseId, int64_t lineId);
@@ -227,9 +227,6 @@ void replaceOpenings(db::Connection& c, int64_t enterpriseId, int64_t periodId,
                      const std::map<int64_t, Money>& openings);
 // The period's debit, credit and line counts afresh from its posted lines.
 void recomputeMovements(db::Connection& c, int64_t enterpriseId, int64_t periodId);
-
-// The enterprise's subjects for the balance check.
-std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId);
 
 }  // namespace korvex::accounting
 
@@ -300,5 +297,186 @@ struct AuditRow {
 // Oldest first; empty when the voucher has no trail (or is not the
 // enterprise's).
 std::vector<AuditRow> voucherAudit(db::Database& db, int64_t enterpriseId, int64_t voucherId);
+
+}  // namespace korvex::accounting
+
+namespace korvex::accounting {
+
+// ---- Subjects (store_subjects.cpp) -----------------------------------------
+
+// The enterprise's subjects for the balance check.
+std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId);
+
+struct SubjectRow {
+    int64_t id = 0;
+    std::string code, name, type, direction;
+    std::optional<int64_t> parentId;
+    int level = 1;
+    bool enabled = true;
+};
+std::optional<SubjectRow> subjectById(db::Connection& c, int64_t enterpriseId, int64_t id);
+std::optional<SubjectRow> subjectByCode(db::Connection& c, int64_t enterpriseId,
+                                        const std::string& code);
+bool hasSubjects(db::Connection& c, int64_t enterpriseId);
+bool subjectHasChildren(db::Connection& c, int64_t enterpriseId, int64_t id);
+bool subjectHasLines(db::Connection& c, int64_t enterpriseId, int64_t id);
+// Balances with an amount (a zero row left by an unposting does not count).
+bool subjectHasBalances(db::Connection& c, int64_t enterpriseId, int64_t id);
+std::vector<std::string> childCodes(db::Connection& c, int64_t enterpriseId, int64_t parentId);
+// Every subject of the enterprise as a tree node, by id.
+std::map<int64_t, TreeNode> subjectTree(db::Connection& c, int64_t enterpriseId);
+
+struct SubjectRecord {
+    std::string code, name;
+    std::optional<int64_t> parentId;
+    int level = 1;
+    std::string type, direction;
+    bool leaf = true;
+    bool enabled = true;
+    int64_t sortOrder = 0;
+    int64_t createdAt = 0;  // epoch milliseconds
+};
+// Throw db::DbError on a taken code (unique violation).
+int64_t insertSubject(db::Connection& c, int64_t enterpriseId, const SubjectRecord& s);
+// Rewrites code, name, parent, level, type, direction and enabled (leaf and
+// sort order stay).
+void updateSubjectRow(db::Connection& c, int64_t enterpriseId, int64_t id, const SubjectRecord& s);
+// A descendant follows its moved or recoded ancestor: the ancestor's old code
+// prefix becomes the new one, the level shifts, the type becomes the
+// ancestor's.
+void followAncestor(db::Connection& c, int64_t enterpriseId, int64_t id, const std::string& oldCode,
+                    const std::string& newCode, int levelDelta, const std::string& type);
+// is_leaf again from whether the subject has children.
+void refreshLeaf(db::Connection& c, int64_t enterpriseId, int64_t id);
+// The subject with its (empty) balance rows.
+void deleteSubjectRows(db::Connection& c, int64_t enterpriseId, int64_t id);
+
+struct SubjectView {
+    int64_t id = 0;
+    std::string code, name;
+    int64_t level = 1;
+    std::optional<int64_t> parentId;
+    std::optional<std::string> parentCode;
+    std::string type, direction;
+    bool leaf = true, enabled = true;
+    int64_t sortOrder = 0;
+    int64_t createdAt = 0;  // epoch milliseconds
+};
+// The chart's filters; all optional.
+struct SubjectFilter {
+    std::optional<std::string> type, direction;
+    std::optional<bool> enabled;
+    std::optional<std::string> codePrefix, nameContains;  // taken literally
+    std::optional<std::string> parentCode;                // "0": top level
+};
+// In code order.
+std::vector<SubjectView> listSubjects(db::Database& db, int64_t enterpriseId,
+                                      const SubjectFilter& f);
+std::optional<SubjectView> subjectView(db::Database& db, int64_t enterpriseId, int64_t id);
+
+// ---- Auxiliary accounting (store_auxiliary.cpp) ----------------------------
+
+bool auxTypeExists(db::Connection& c, int64_t enterpriseId, int64_t typeId);
+bool auxTypeHasItems(db::Connection& c, int64_t enterpriseId, int64_t typeId);
+// Throw db::DbError on a taken code (unique violation); the update answers
+// whether the category exists.
+int64_t insertAuxType(db::Connection& c, int64_t enterpriseId, const std::string& code,
+                      const std::string& name);
+bool updateAuxTypeRow(db::Connection& c, int64_t enterpriseId, int64_t id, const std::string& code,
+                      const std::string& name);
+void deleteAuxTypeRow(db::Connection& c, int64_t enterpriseId, int64_t id);
+
+bool auxItemExists(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+// The category of an auxiliary item, if the item exists.
+std::optional<int64_t> auxItemType(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+// "code name" of an item, if it exists.
+std::optional<std::string> auxItemLabel(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+bool auxItemInUse(db::Connection& c, int64_t enterpriseId, int64_t itemId);
+struct AuxItemRecord {
+    int64_t typeId = 0;
+    std::string code, name;
+    int64_t status = 1;
+    std::optional<BusinessDate> createdDate;  // kept as it was when not given
+};
+// Throw db::DbError on a taken code (unique violation); the update answers
+// whether the item exists.
+int64_t insertAuxItem(db::Connection& c, int64_t enterpriseId, const AuxItemRecord& i);
+bool updateAuxItemRow(db::Connection& c, int64_t enterpriseId, int64_t id, const AuxItemRecord& i);
+void deleteAuxItemRow(db::Connection& c, int64_t enterpriseId, int64_t id);
+
+struct AuxTypeView {
+    int64_t id = 0;
+    std::string name, code;
+    int64_t createdAt = 0;  // epoch milliseconds
+};
+struct AuxTypeFilter {
+    std::optional<std::string> nameContains, codeContains;  // taken literally
+};
+// In code order; one page unless the whole list is asked for.
+std::vector<AuxTypeView> listAuxTypes(db::Database& db, int64_t enterpriseId,
+                                      const AuxTypeFilter& f, const kit::Page& page,
+                                      int64_t& total);
+std::optional<AuxTypeView> auxTypeView(db::Database& db, int64_t enterpriseId, int64_t id);
+
+struct AuxItemView {
+    int64_t id = 0;
+    int64_t typeId = 0;
+    std::string typeName, code, name;
+    int64_t status = 1;
+    std::string createdDay;  // YYYY-MM-DD: as given, else the local day of creation
+};
+struct AuxItemFilter {
+    std::optional<int64_t> typeId;
+    std::optional<std::string> codeContains, nameContains;  // taken literally
+    std::optional<int64_t> status;
+};
+// In code order; one page unless the whole list is asked for.
+std::vector<AuxItemView> listAuxItems(db::Database& db, int64_t enterpriseId,
+                                      const AuxItemFilter& f, const kit::Page& page,
+                                      int64_t& total);
+std::optional<AuxItemView> auxItemView(db::Database& db, int64_t enterpriseId, int64_t id);
+
+// ---- Entry lines on their own (store_entries.cpp) --------------------------
+
+struct EntryView {
+    int64_t id = 0;
+    int64_t voucherId = 0;
+    int64_t lineNo = 0;
+    std::optional<int64_t> subjectId;
+    std::optional<std::string> subjectCode, subjectName;
+    Money debit, credit;
+    std::string summary;
+    std::optional<int64_t> auxTypeId, auxItemId;
+    std::optional<std::string> auxItemName;
+    int64_t createdAt = 0;  // the voucher's, epoch milliseconds
+    std::string voucherType;
+    int64_t voucherNo = 0;
+    int64_t voucherStatus = 0;
+    std::string voucherDate;
+    std::optional<std::string> preparerName;
+};
+// The entry list's filters; all optional.
+struct EntryFilter {
+    std::optional<int64_t> voucherId, lineNo;
+    std::optional<Money> debit, credit;  // exactly this amount
+    std::optional<std::string> summary;  // part of the summary, taken literally
+    std::optional<int64_t> auxItemId;
+    std::optional<int64_t> subjectId;       // a parent finds its descendants' lines
+    std::optional<BusinessDate> createdOn;  // the voucher's creation day, local time
+    bool any() const {
+        return voucherId || lineNo || debit || credit || summary || auxItemId || subjectId ||
+               createdOn;
+    }
+};
+struct EntryPage {
+    std::vector<EntryView> entries;  // newest line first
+    int64_t total = 0;
+};
+EntryPage listEntries(db::Database& db, int64_t enterpriseId, const EntryFilter& f, int64_t limit,
+                      int64_t offset);
+// In voucher order (date, type, number, line number), at most `limit`.
+std::vector<EntryView> entriesInVoucherOrder(db::Database& db, int64_t enterpriseId,
+                                             const EntryFilter& f, int64_t limit);
+std::optional<EntryView> entryView(db::Database& db, int64_t enterpriseId, int64_t id);
 
 }  // namespace korvex::accounting

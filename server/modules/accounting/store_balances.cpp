@@ -1,4 +1,4 @@
-// acc_subject_period_balances, and the subject facts of the balance check.
+// acc_subject_period_balances.
 #include <tuple>
 
 #include "common/refusal.hpp"
@@ -44,21 +44,6 @@ void applyToBalances(db::Connection& c, int64_t enterpriseId, const std::vector<
                "acc_subject_period_balances.credit + excluded.credit, line_count = "
                "acc_subject_period_balances.line_count + excluded.line_count");
 }
-
-std::map<int64_t, SubjectFacts> subjectFacts(db::Connection& c, int64_t enterpriseId) {
-    std::map<int64_t, SubjectFacts> out;
-    for (const auto& r :
-         c.query(
-              "SELECT id, code, name, is_leaf, enabled FROM acc_subjects WHERE enterprise_id = ?",
-              {enterpriseId})
-             .rows)
-        out[r.getInt(0)] = {r.getString(1), r.getString(2), r.getInt(3) != 0, r.getInt(4) != 0};
-    return out;
-}
-
-}  // namespace korvex::accounting
-
-namespace korvex::accounting {
 
 std::map<int64_t, PeriodFigures> periodFigures(db::Connection& c, int64_t ent, int64_t periodId) {
     std::map<int64_t, PeriodFigures> out;

@@ -141,18 +141,6 @@ std::vector<LineRecord> linesOfVoucher(db::Connection& c, int64_t ent, int64_t v
     return out;
 }
 
-bool auxItemExists(db::Connection& c, int64_t ent, int64_t itemId) {
-    return !c.query("SELECT 1 FROM acc_aux_items WHERE enterprise_id = ? AND id = ?", {ent, itemId})
-                .empty();
-}
-
-std::optional<int64_t> auxItemType(db::Connection& c, int64_t ent, int64_t itemId) {
-    auto r = c.query("SELECT type_id FROM acc_aux_items WHERE enterprise_id = ? AND id = ?",
-                     {ent, itemId});
-    if (r.empty()) return std::nullopt;
-    return r.rows[0].getInt(0);
-}
-
 bool voucherExists(db::Connection& c, int64_t ent, int64_t voucherId) {
     return !c.query("SELECT 1 FROM acc_vouchers WHERE enterprise_id = ? AND id = ?",
                     {ent, voucherId})

@@ -128,7 +128,7 @@ Outcome<std::optional<TrialBalance>> trialBalance(db::Database& db, int64_t eid,
                                  sub.creditSide ? Money() : close,
                                  sub.creditSide ? close : Money()};
                     // The totals add the top of each branch only.
-                    bool top = subjectId ? sub.level == topLevel : sub.parentId == 0;
+                    bool top = subjectId ? sub.level == topLevel : !sub.parentId;
                     if (top) {
                         t.total.openDebit += row.openDebit;
                         t.total.openCredit += row.openCredit;

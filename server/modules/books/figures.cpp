@@ -8,35 +8,7 @@ namespace korvex::books {
 namespace reads = accounting::reads;
 
 Books loadChart(db::Connection& c, int64_t eid) {
-    std::vector<Subject> subjects;
-    for (auto& r : reads::subjects(c, eid)) {
-        Subject s;
-        s.id = r.id;
-        s.code = std::move(r.code);
-        s.name = std::move(r.name);
-        s.parentId = r.parentId.value_or(0);
-        s.level = r.level;
-        s.creditSide = r.creditSide;
-        s.leaf = r.leaf;
-        s.enabled = r.enabled;
-        s.type = std::move(r.type);
-        subjects.push_back(std::move(s));
-    }
-    std::vector<Period> periods;
-    for (auto& r : reads::periods(c, eid)) {
-        Period p;
-        p.id = r.id;
-        p.code = std::move(r.code);
-        p.year = r.year;
-        p.month = r.month;
-        p.closed = r.closed;
-        p.current = r.current;
-        p.closedAt = r.closedAt;
-        p.start = r.start;
-        p.end = r.end;
-        periods.push_back(std::move(p));
-    }
-    return Books(std::move(subjects), std::move(periods));
+    return Books(reads::subjects(c, eid), reads::periods(c, eid));
 }
 
 std::vector<int64_t> subjectIds(const Books& books, const std::vector<size_t>& subjects) {

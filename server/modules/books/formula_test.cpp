@@ -19,7 +19,7 @@ Subject subj(int64_t id, const char* code, int64_t parent, bool credit, bool lea
     s.id = id;
     s.code = code;
     s.name = code;
-    s.parentId = parent;
+    if (parent) s.parentId = parent;
     s.level = parent ? 2 : 1;
     s.creditSide = credit;
     s.leaf = leaf;
@@ -210,7 +210,7 @@ TEST(Ledger, parentsSumLeavesAndOpeningsCarryAcrossPeriods) {
     // Debit-sense balances of every top-level subject sum to zero.
     Money sum;
     for (size_t i = 0; i < b.subjects().size(); ++i)
-        if (b.subjects()[i].parentId == 0) sum += f[i].closing();
+        if (!b.subjects()[i].parentId) sum += f[i].closing();
     EXPECT_EQ(sum.units(), 0);
 }
 

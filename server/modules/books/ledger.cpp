@@ -32,13 +32,16 @@ Books::Books(std::vector<Subject> subjects, std::vector<Period> periods)
         // A broken chain (a parent that loops) stops after the deepest level.
         for (int guard = 0; guard < 16; ++guard) {
             chain_[i].push_back(cur);
-            auto p = subjectById_.find(subjects_[cur].parentId);
-            if (subjects_[cur].parentId == 0 || p == subjectById_.end() || p->second == i) break;
+            const auto& parent = subjects_[cur].parentId;
+            if (!parent) break;
+            auto p = subjectById_.find(*parent);
+            if (p == subjectById_.end() || p->second == i) break;
             cur = p->second;
         }
-        auto p = subjectById_.find(subjects_[i].parentId);
-        if (subjects_[i].parentId != 0 && p != subjectById_.end() && p->second != i)
-            children_[p->second].push_back(i);
+        if (const auto& parent = subjects_[i].parentId) {
+            auto p = subjectById_.find(*parent);
+            if (p != subjectById_.end() && p->second != i) children_[p->second].push_back(i);
+        }
     }
 }
 

@@ -14,32 +14,14 @@
 
 #include "common/business_date.hpp"
 #include "common/decimal.hpp"
+#include "modules/accounting/reads.hpp"
 #include "modules/books/formula.hpp"
 
 namespace korvex::books {
 
-struct Subject {
-    int64_t id = 0;
-    std::string code;
-    std::string name;
-    int64_t parentId = 0;  // 0: top level
-    int level = 1;
-    bool creditSide = false;  // direction 'credit'
-    bool leaf = true;
-    bool enabled = true;
-    std::string type;  // asset, liability, common, equity, cost, profit_loss
-};
-
-struct Period {
-    int64_t id = 0;
-    std::string code;  // YYYYMM
-    int year = 0;
-    int month = 0;
-    bool closed = false;
-    bool current = false;
-    std::optional<int64_t> closedAt;  // epoch milliseconds
-    BusinessDate start, end;
-};
+// The chart and the periods as accounting offers them (its declared reads).
+using Subject = accounting::reads::Subject;
+using Period = accounting::reads::Period;
 
 // One row of the per-period leaf balances (debit sense).
 struct BalanceRow {
