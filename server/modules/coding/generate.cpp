@@ -102,8 +102,8 @@ Generated generateIn(db::Connection& c, const Actor& a, const GenerateRequest& i
             }
         }
 
-    auto spec = serialFor(p, parent);
-    if (!spec) refuse(spec.refusal());
+    auto plan = serialFor(p, parent);
+    if (!plan) refuse(plan.refusal());
     std::string scope = serialScope(p, today, parent);
     int64_t now = nowMillis();
     for (int attemptNo = 0;; ++attemptNo) {
@@ -111,8 +111,8 @@ Generated generateIn(db::Connection& c, const Actor& a, const GenerateRequest& i
             refuseConflict("编码规则“" + out.ruleCode + "”连续 " + std::to_string(kMaxSkips) +
                            " 个编码都已发放过，请检查规则的当前值");
         if (p.hasSerial()) {
-            input.serial = takeSerial(c, ent, out.ruleCode, scope, spec.value().step);
-            if (auto fits = checkSerial(spec.value(), input.serial); !fits) refuse(fits.refusal());
+            input.serial = takeSerial(c, ent, out.ruleCode, scope, plan.value().step);
+            if (auto fits = checkSerial(plan.value(), input.serial); !fits) refuse(fits.refusal());
         }
         auto code = render(p, input);
         if (!code) refuse(code.refusal());

@@ -442,18 +442,18 @@ std::string serialScope(const Pattern& p, const BusinessDate& day, const std::st
     return cycleKey(p.reset, day) + "|" + (p.usesParent() ? parent : std::string());
 }
 
-Outcome<SerialSpec> serialFor(const Pattern& p, const std::string& parent) {
+Outcome<SerialPlan> serialFor(const Pattern& p, const std::string& parent) {
     if (p.form == Pattern::Form::Levels) {
-        if (parent.empty()) return SerialSpec{p.levels.front(), 1};
+        if (parent.empty()) return SerialPlan{p.levels.front(), 1};
         auto level = parentLevel(p, parent);
         if (!level) return level.refusal();
-        return SerialSpec{p.levels[level.value() + 1], 1};
+        return SerialPlan{p.levels[level.value() + 1], 1};
     }
     if (p.usesParent() && parent.empty())
         return Refusal::invalid("该规则的编码包含父级编码，请填写父级编码");
     for (const auto& s : p.segments)
-        if (s.kind == Segment::Kind::Serial) return SerialSpec{s.width, s.step};
-    return SerialSpec{};
+        if (s.kind == Segment::Kind::Serial) return SerialPlan{s.width, s.step};
+    return SerialPlan{};
 }
 
 int64_t serialLimit(int width) {
@@ -462,10 +462,10 @@ int64_t serialLimit(int width) {
     return limit - 1;
 }
 
-Outcome<void> checkSerial(const SerialSpec& spec, int64_t serial) {
-    if (serial > serialLimit(spec.width))
-        return Refusal::conflict("流水号已用完：" + std::to_string(spec.width) +
-                                 " 位流水号最大为 " + std::to_string(serialLimit(spec.width)) +
+Outcome<void> checkSerial(const SerialPlan& plan, int64_t serial) {
+    if (serial > serialLimit(plan.width))
+        return Refusal::conflict("流水号已用完：" + std::to_string(plan.width) +
+                                 " 位流水号最大为 " + std::to_string(serialLimit(plan.width)) +
                                  "，下一个将是 " + std::to_string(serial) +
                                  "。编码不会回绕重发；请调整规则的流水号位数或重置周期");
     if (serial < 1) return Refusal::invalid("流水号必须大于 0");
@@ -473,15 +473,15 @@ Outcome<void> checkSerial(const SerialSpec& spec, int64_t serial) {
 }
 
 Outcome<std::string> render(const Pattern& p, const CodeInput& in) {
-    auto spec = serialFor(p, in.parent);
-    if (!spec) return spec.refusal();
+    auto plan = serialFor(p, in.parent);
+    if (!plan) return plan.refusal();
     if (p.hasSerial())
-        if (auto fits = checkSerial(spec.value(), in.serial); !fits) return fits.refusal();
+        if (auto fits = checkSerial(plan.value(), in.serial); !fits) return fits.refusal();
 
     std::string code;
     if (p.form == Pattern::Form::Levels) {
         code = in.parent.empty() ? p.prefix : in.parent + p.separator;
-        code += pad(in.serial, spec.value().width);
+        code += pad(in.serial, plan.value().width);
     } else {
         std::vector<std::string> parts;
         for (const auto& s : p.segments) {

@@ -78,19 +78,19 @@ std::string cycleKey(Reset reset, const BusinessDate& day);
 // code contains it (each parent numbers its children from the start).
 std::string serialScope(const Pattern& p, const BusinessDate& day, const std::string& parent);
 
-struct SerialSpec {
+struct SerialPlan {
     int width = kDefaultSerialWidth;
     int64_t step = 1;
 };
 // The serial of a code under this parent. Invalid when the pattern needs a
 // parent and none is given, or the parent does not fit a level structure.
-Outcome<SerialSpec> serialFor(const Pattern& p, const std::string& parent);
+Outcome<SerialPlan> serialFor(const Pattern& p, const std::string& parent);
 
 // The largest serial of a width (9999 for 4).
 int64_t serialLimit(int width);
 
 // Conflict "…用完…" when the serial does not fit its width (never wrapped).
-Outcome<void> checkSerial(const SerialSpec& spec, int64_t serial);
+Outcome<void> checkSerial(const SerialPlan& plan, int64_t serial);
 
 struct CodeInput {
     BusinessDate day;    // the local day of issue

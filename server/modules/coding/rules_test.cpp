@@ -158,13 +158,13 @@ TEST(CodingRules, resetCyclesTurnAtTheirBoundary) {
 
 TEST(CodingRules, serialStepWidthAndLengthLimits) {
     auto p = compile(shape("SEQ", "{SEQ:3:25}")).value();
-    auto spec = serialFor(p, "").value();
-    EXPECT_EQ(spec.width, 3);
-    EXPECT_EQ(spec.step, 25);
+    auto plan = serialFor(p, "").value();
+    EXPECT_EQ(plan.width, 3);
+    EXPECT_EQ(plan.step, 25);
     EXPECT_EQ(serialLimit(3), 999);
     EXPECT_EQ(serialLimit(18), 999999999999999999);
-    EXPECT_TRUE(checkSerial(spec, 999));
-    EXPECT_EQ(checkSerial(spec, 1000).refusal().kind, Refusal::Kind::Conflict);
+    EXPECT_TRUE(checkSerial(plan, 999));
+    EXPECT_EQ(checkSerial(plan, 1000).refusal().kind, Refusal::Kind::Conflict);
 
     RuleShape bounded = shape("SEQ", "{param:x}{SEQ:2}");
     bounded.minLength = 4;
