@@ -8,7 +8,7 @@ export type PickerItem = Record<string, unknown> & { id: string };
 /** A lookup in the namespace `selectors`. */
 export type SelectorText = (key: string) => string;
 
-export interface PickerKindSpec {
+export interface PickerKindInfo {
   path: string;
   query(options: { typeId?: string; warehouseType?: string }): Query | undefined;
   label(item: PickerItem): string;
@@ -23,7 +23,7 @@ function text(value: unknown): string {
 
 const IDEOGRAPHIC_SPACE = "\u3000";
 
-export const PICKER_KINDS: Record<PickerKind, PickerKindSpec> = {
+export const PICKER_KINDS: Record<PickerKind, PickerKindInfo> = {
   account: {
     path: "finance/erp/account/getAccountAll",
     query: () => undefined,

@@ -54,7 +54,7 @@ std::string rate(const json::value& v) {
     return r ? r->toString() : "?";
 }
 
-struct LineSpec {
+struct FixtureLine {
     const char* day;
     const char* type;
     const char* order;
@@ -164,7 +164,7 @@ class ReportsTest : public ::testing::TestWithParam<db::Dialect> {
 
     void settle(db::Connection& c, const std::string& ref, int64_t market, const std::string& cur,
                 const char* start, const char* end, const char* deposit, const char* total,
-                const std::vector<LineSpec>& specs) {
+                const std::vector<FixtureLine>& given) {
         Settlement s;
         s.ref = ref;
         s.marketplaceId = market;
@@ -173,14 +173,14 @@ class ReportsTest : public ::testing::TestWithParam<db::Dialect> {
         s.depositDate = deposit;
         s.totalAmount = Money::of(total);
         s.currency = cur;
-        s.lineCount = int64_t(specs.size());
+        s.lineCount = int64_t(given.size());
         s.contentHash = "fixture-" + ref;
         int64_t id = insertSettlement(c, ent, s, std::nullopt);
         Classifier classify(categoryRules(c, ent));
         std::vector<SettlementLine> lines;
         TotalsDelta delta;
         int64_t row = 2;
-        for (const auto& l : specs) {
+        for (const auto& l : given) {
             SettlementLine line;
             line.rowNo = ++row;
             line.marketplaceId = market;

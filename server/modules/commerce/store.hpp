@@ -87,7 +87,8 @@ void removeLines(db::Connection& c, int64_t enterpriseId, int64_t settlementId);
 // applied once per import. Keys as the tables' primary keys.
 struct TotalsDelta {
     struct Sum {
-        int64_t amount = 0, quantity = 0, lines = 0;
+        Money amount;
+        int64_t quantity = 0, lines = 0;
     };
     // (marketplace, sku, month, category, currency)
     std::map<std::tuple<int64_t, std::string, std::string, std::string, std::string>, Sum> months;

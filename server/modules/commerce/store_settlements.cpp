@@ -145,22 +145,24 @@ void TotalsDelta::add(const SettlementLine& l) {
     std::string day = l.localDate.toString();
     int64_t q = l.quantity.value_or(0);
     auto& m = months[{l.marketplaceId, l.sku, day.substr(0, 7), l.category, l.currency}];
-    m.amount += l.amount.units();
+    m.amount += l.amount;
     m.quantity += q;
     m.lines += 1;
     auto& d = days[{l.marketplaceId, day, l.category, l.currency}];
-    d.amount += l.amount.units();
+    d.amount += l.amount;
     d.quantity += q;
     d.lines += 1;
 }
 
 void applyTotals(db::Connection& c, int64_t ent, const TotalsDelta& delta, int sign) {
+    // the tables keep amounts in minor units
+    auto withSign = [sign](Money m) { return (sign < 0 ? -m : m).units(); };
     std::vector<std::vector<db::Value>> rows;
     rows.reserve(delta.months.size());
     for (const auto& [k, s] : delta.months) {
         const auto& [mp, sku, month, category, currency] = k;
-        rows.push_back({ent, mp, sku, month, category, currency, sign * s.amount, sign * s.quantity,
-                        sign * s.lines});
+        rows.push_back({ent, mp, sku, month, category, currency, withSign(s.amount),
+                        sign * s.quantity, sign * s.lines});
     }
     kit::insertRows(c,
                     "INSERT INTO com_month_totals (enterprise_id, marketplace_id, sku, month, "
@@ -173,8 +175,8 @@ void applyTotals(db::Connection& c, int64_t ent, const TotalsDelta& delta, int s
     rows.clear();
     for (const auto& [k, s] : delta.days) {
         const auto& [mp, day, category, currency] = k;
-        rows.push_back(
-            {ent, mp, day, category, currency, sign * s.amount, sign * s.quantity, sign * s.lines});
+        rows.push_back({ent, mp, day, category, currency, withSign(s.amount), sign * s.quantity,
+                        sign * s.lines});
     }
     kit::insertRows(c,
                     "INSERT INTO com_day_totals (enterprise_id, marketplace_id, day, category, "
@@ -200,7 +202,7 @@ void removeLines(db::Connection& c, int64_t ent, int64_t settlementId) {
                  {ent, settlementId})
              .rows) {
         std::string day = r.getString(2);
-        TotalsDelta::Sum s{r.getInt(5), r.getInt(6), r.getInt(7)};
+        TotalsDelta::Sum s{Money::fromUnits(r.getInt(5)), r.getInt(6), r.getInt(7)};
         auto& m = old.months[{r.getInt(0), r.getString(1), day.substr(0, 7), r.getString(3),
                               r.getString(4)}];
         m.amount += s.amount;
