@@ -105,7 +105,9 @@ TEST(CommerceRules, amountsInBothNumberConventions) {
         DecimalMark mark = c.before;
         auto got = parseFileAmount(c.text, mark);
         EXPECT_EQ(got ? got->toString() : "", c.value) << "'" << c.text << "'";
-        if (got) EXPECT_EQ(mark, c.after) << c.text;
+        if (got) {
+            EXPECT_EQ(mark, c.after) << c.text;
+        }
     }
 }
 
