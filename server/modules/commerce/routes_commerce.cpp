@@ -11,8 +11,8 @@
 #include "kit/rights.hpp"
 #include "modules/commerce/import.hpp"
 #include "modules/commerce/intake.hpp"
-#include "modules/commerce/reports_routes.hpp"
 #include "modules/commerce/module.hpp"
+#include "modules/commerce/reports_routes.hpp"
 #include "modules/commerce/rules.hpp"
 
 namespace korvex::commerce {
