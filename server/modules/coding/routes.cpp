@@ -107,7 +107,7 @@ void registerTable(http::Router& router, App& app, const Table& t) {
     });
 
     if (std::string_view(t.name) == "rule-version") {
-        router.post(base + "/rollback/{id}", [&app, &t](http::Request& req) {
+        router.post(base + "/rollback/{id}", [&app](http::Request& req) {
             auto ctx = kit::requireRight(req, app, kit::Right::Write);
             int64_t id = kit::pathId(req, "id", "规则版本不存在");
             return http::Response::json(

@@ -82,6 +82,8 @@ std::string mskuOf(const DemoSku& s, int region) {
 std::string encodeAs(const std::string& utf8, Encoding e) {
     if (e == Encoding::Utf8 || e == Encoding::Auto) return utf8;
     iconv_t cd = iconv_open(e == Encoding::ShiftJis ? "CP932" : "CP1252", "UTF-8");
+    // iconv_open answers (iconv_t)-1 on failure
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     if (cd == iconv_t(-1)) throw std::runtime_error("iconv cannot encode");
     std::string in = utf8, out(utf8.size() * 2 + 16, '\0');
     char* ip = in.data();

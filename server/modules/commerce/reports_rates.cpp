@@ -20,6 +20,7 @@ std::vector<DayRate> ratesOfDay(db::Database& db, int64_t ent, const BusinessDat
         r.own = o;
     }
     std::vector<DayRate> out;
+    out.reserve(byCurrency.size());
     for (auto& [_, r] : byCurrency) out.push_back(std::move(r));
     return out;
 }

@@ -225,6 +225,7 @@ ChannelSummary channelOrderSummary(db::Database& db, int64_t ent) {
     auto orders = allChannelOrders(db, ent);
     ChannelSummary out;
     std::vector<DatedSum> sums;
+    sums.reserve(orders.size());
     for (const auto& o : orders)
         sums.push_back({o.in.channel, o.in.orderDate.toString(), o.in.currency, o.in.amount, 1});
     auto rates = ratesFor(db, ent, sums);
@@ -284,6 +285,7 @@ std::vector<MonthlySettlements> monthlySettlements(db::Database& db, int64_t ent
         if (isDeposited(s, today)) m.payout += *usd;
     }
     std::vector<MonthlySettlements> out;
+    out.reserve(byKey.size());
     for (auto& [_, m] : byKey) out.push_back(std::move(m));
     std::stable_sort(out.begin(), out.end(),
                      [](const auto& a, const auto& b) { return a.month > b.month; });

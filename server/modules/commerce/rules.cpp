@@ -131,7 +131,7 @@ std::optional<Money> parseFileAmount(std::string_view text, DecimalMark& mark) {
         } else {
             // "1,234": grouping or decimals by the file's convention.
             DecimalMark conv = mark == DecimalMark::Unknown ? DecimalMark::Point : mark;
-            decimal = (conv == DecimalMark::Comma) == (m == ',') ? m : 0;
+            decimal = (conv == DecimalMark::Comma) == (m == ',') ? m : '\0';
         }
     }
     std::string_view whole = s, frac;

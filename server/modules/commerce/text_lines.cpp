@@ -114,6 +114,8 @@ TextLines::TextLines(std::istream& in, Encoding encoding) : in_(in), encoding_(e
     }
     if (encoding_ != Encoding::Utf8) {
         iconv_t cd = iconv_open("UTF-8", encoding_ == Encoding::ShiftJis ? "CP932" : "CP1252");
+        // iconv_open answers (iconv_t)-1 on failure
+        // NOLINTNEXTLINE(performance-no-int-to-ptr)
         if (cd == iconv_t(-1)) throw std::runtime_error("the system cannot convert this encoding");
         iconv_ = cd;
     }
