@@ -1,5 +1,5 @@
 /** "/settlement/ad-invoice": the Amazon advertising invoice ledger, with invoices added, edited and deleted. */
-import { Chip } from "@heroui/react";
+import { Button, Chip } from "@heroui/react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { runAction } from "../../core/actions/actions";
@@ -10,7 +10,7 @@ import { FilterSelect } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { adInvoiceApi, PAGE_SIZE, type AdInvoice, type InvoiceFilter } from "./api";
 import { AdInvoiceDialog } from "./components/AdInvoiceDialog";
-import { actionsColumn, CreateButton } from "./components/RecordDialog";
+import { RowActions } from "./components/RecordDialog";
 import { listPaging, PagedTable, SearchRow } from "./components/ReportTable";
 import {
   currencyOf,
@@ -71,13 +71,19 @@ export function AdInvoicePage() {
         </Chip>
       ),
     },
-    actionsColumn({
+    {
+      key: "actions",
       label: t("actions"),
-      editLabel: t("edit"),
-      deleteLabel: t("adInvoices.delete"),
-      onEdit: (r) => setDialog({ id: r.id, form: invoiceFormOf(r as unknown as Record<string, unknown>) }),
-      onDelete: (r) => void remove(r),
-    }),
+      width: 130,
+      render: (r) => (
+        <RowActions
+          editLabel={t("edit")}
+          deleteLabel={t("adInvoices.delete")}
+          onEdit={() => setDialog({ id: r.id, form: invoiceFormOf(r as unknown as Record<string, unknown>) })}
+          onDelete={() => void remove(r)}
+        />
+      ),
+    },
   ];
 
   return (
@@ -101,11 +107,14 @@ export function AdInvoicePage() {
         queryVariant="flat"
         onQuery={list.search}
         actions={
-          <CreateButton
-            label={t("adInvoices.form.createTitle")}
-            testId="ad-invoice-create"
+          <Button
+            className="ml-auto"
+            color="primary"
+            data-testid="ad-invoice-create"
             onPress={() => setDialog({ form: newInvoiceForm() })}
-          />
+          >
+            {t("adInvoices.form.createTitle")}
+          </Button>
         }
       />
       <PagedTable

@@ -1,5 +1,5 @@
 /** "/settlement/channel-orders": orders sold outside Amazon with their amounts and settlement state, editable. */
-import { Chip } from "@heroui/react";
+import { Button, Chip } from "@heroui/react";
 import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { runAction } from "../../core/actions/actions";
@@ -8,7 +8,7 @@ import { type DataTableColumn } from "../../core/ui/DataTable";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { channelOrderApi, EMPTY_CHANNEL_SUMMARY, PAGE_SIZE, type ChannelOrder, type SearchFilter } from "./api";
 import { ChannelOrderDialog } from "./components/ChannelOrderDialog";
-import { actionsColumn, CreateButton } from "./components/RecordDialog";
+import { RowActions } from "./components/RecordDialog";
 import { PagedTable, reportPaging, SearchRow } from "./components/ReportTable";
 import { StatCards } from "./components/StatCards";
 import { UnconvertedNote } from "./components/UnconvertedNote";
@@ -75,13 +75,19 @@ export function ChannelOrdersPage() {
         </Chip>
       ),
     },
-    actionsColumn({
+    {
+      key: "actions",
       label: t("actions"),
-      editLabel: t("edit"),
-      deleteLabel: t("channelOrders.delete"),
-      onEdit: (r) => setDialog({ id: r.id, form: channelOrderFormOf(r as unknown as Record<string, unknown>) }),
-      onDelete: (r) => void remove(r),
-    }),
+      width: 130,
+      render: (r) => (
+        <RowActions
+          editLabel={t("edit")}
+          deleteLabel={t("channelOrders.delete")}
+          onEdit={() => setDialog({ id: r.id, form: channelOrderFormOf(r as unknown as Record<string, unknown>) })}
+          onDelete={() => void remove(r)}
+        />
+      ),
+    },
   ];
 
   return (
@@ -105,11 +111,14 @@ export function ChannelOrdersPage() {
         queryVariant="flat"
         onQuery={report.query}
         actions={
-          <CreateButton
-            label={t("channelOrders.form.createTitle")}
-            testId="channel-order-create"
+          <Button
+            className="ml-auto"
+            color="primary"
+            data-testid="channel-order-create"
             onPress={() => setDialog({ form: newChannelOrderForm() })}
-          />
+          >
+            {t("channelOrders.form.createTitle")}
+          </Button>
         }
       />
       <PagedTable

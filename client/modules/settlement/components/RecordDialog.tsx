@@ -4,7 +4,6 @@ import { useState, type ReactNode } from "react";
 import { useTranslation } from "react-i18next";
 import { runAction } from "../../../core/actions/actions";
 import { toast } from "../../../core/toast/toast";
-import type { DataTableColumn } from "../../../core/ui/DataTable";
 import { FormDialog } from "../../../core/ui/FormDialog";
 
 /** What the dialog gives its fields. */
@@ -94,45 +93,26 @@ export function RecordDialog<F extends { [K in keyof F]: string }>({
   );
 }
 
-/** The texts and handlers of a record row's Edit and Delete buttons. */
-export interface RowActionsSpec<R> {
-  label: string;
-  editLabel: string;
-  deleteLabel: string;
-  onEdit: (row: R) => void;
-  onDelete: (row: R) => void;
-}
-
-/** The last column of a record table: the row's Edit and Delete buttons. */
-export function actionsColumn<R>({
-  label,
+/** The Edit and Delete buttons of a record's row. */
+export function RowActions({
   editLabel,
   deleteLabel,
   onEdit,
   onDelete,
-}: RowActionsSpec<R>): DataTableColumn<R> {
-  return {
-    key: "actions",
-    label,
-    width: 130,
-    render: (r) => (
-      <div className="flex gap-1">
-        <Button size="sm" variant="light" color="primary" onPress={() => onEdit(r)}>
-          {editLabel}
-        </Button>
-        <Button size="sm" variant="light" color="danger" onPress={() => onDelete(r)}>
-          {deleteLabel}
-        </Button>
-      </div>
-    ),
-  };
-}
-
-/** The button that opens the dialog of a new record, at the end of the search row. */
-export function CreateButton({ label, testId, onPress }: { label: string; testId: string; onPress: () => void }) {
+}: {
+  editLabel: string;
+  deleteLabel: string;
+  onEdit: () => void;
+  onDelete: () => void;
+}) {
   return (
-    <Button className="ml-auto" color="primary" data-testid={testId} onPress={onPress}>
-      {label}
-    </Button>
+    <div className="flex gap-1">
+      <Button size="sm" variant="light" color="primary" onPress={onEdit}>
+        {editLabel}
+      </Button>
+      <Button size="sm" variant="light" color="danger" onPress={onDelete}>
+        {deleteLabel}
+      </Button>
+    </div>
   );
 }
