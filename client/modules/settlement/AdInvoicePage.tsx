@@ -5,24 +5,23 @@ import { useTranslation } from "react-i18next";
 import { runAction } from "../../core/actions/actions";
 import { formatDate, formatMoney } from "../../core/api";
 import { usePagedList } from "../../core/hooks/usePagedList";
-import { type DataTableColumn } from "../../core/ui/DataTable";
-import { FilterSelect } from "../../core/ui/FilterBar";
+import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { FilterSelect, SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { adInvoiceApi, PAGE_SIZE, type AdInvoice, type InvoiceFilter } from "./api";
 import { AdInvoiceDialog } from "./components/AdInvoiceDialog";
-import { RowActions } from "./components/RecordDialog";
-import { listPaging, PagedTable, SearchRow } from "./components/ReportTable";
 import {
   currencyOf,
   INVOICE_STATUSES,
   invoiceFormOf,
   invoiceStatusColour,
   newInvoiceForm,
-  orDash,
   type InvoiceForm,
 } from "./rules";
 
 const START: InvoiceFilter = { search: "", status: "", pageNum: 1, pageSize: PAGE_SIZE };
+
+const orDash = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
 export function AdInvoicePage() {
   const { t } = useTranslation("settlement");
@@ -76,12 +75,19 @@ export function AdInvoicePage() {
       label: t("actions"),
       width: 130,
       render: (r) => (
-        <RowActions
-          editLabel={t("edit")}
-          deleteLabel={t("adInvoices.delete")}
-          onEdit={() => setDialog({ id: r.id, form: invoiceFormOf(r as unknown as Record<string, unknown>) })}
-          onDelete={() => void remove(r)}
-        />
+        <div className="flex gap-1">
+          <Button
+            size="sm"
+            variant="light"
+            color="primary"
+            onPress={() => setDialog({ id: r.id, form: invoiceFormOf(r as unknown as Record<string, unknown>) })}
+          >
+            {t("edit")}
+          </Button>
+          <Button size="sm" variant="light" color="danger" onPress={() => void remove(r)}>
+            {t("adInvoices.delete")}
+          </Button>
+        </div>
       ),
     },
   ];
@@ -89,40 +95,44 @@ export function AdInvoicePage() {
   return (
     <div className="p-4">
       <PageHeader title={t("adInvoices.title")} description={t("adInvoices.description")} />
-      <SearchRow
-        placeholder={t("adInvoices.searchPlaceholder")}
-        value={list.filter.search}
-        onChange={(v) => change({ search: v })}
-        after={
-          <FilterSelect
-            className="w-40"
-            label={t("adInvoices.statusFilter")}
-            placeholder={t("adInvoices.statusFilter")}
-            value={list.filter.status}
-            onChange={(v) => change({ status: v })}
-            items={INVOICE_STATUSES.map((s) => ({ key: s, label: t(`adInvoices.status.${s}`) }))}
-          />
-        }
-        queryLabel={t("query")}
-        queryVariant="flat"
-        onQuery={list.search}
-        actions={
-          <Button
-            className="ml-auto"
-            color="primary"
-            data-testid="ad-invoice-create"
-            onPress={() => setDialog({ form: newInvoiceForm() })}
-          >
-            {t("adInvoices.form.createTitle")}
-          </Button>
-        }
-      />
-      <PagedTable
+      <div className="mb-3 flex flex-wrap items-end gap-2">
+        <SearchField
+          className="w-64"
+          aria-label={t("adInvoices.searchPlaceholder")}
+          placeholder={t("adInvoices.searchPlaceholder")}
+          value={list.filter.search}
+          onValueChange={(v) => change({ search: v })}
+        />
+        <FilterSelect
+          className="w-40"
+          label={t("adInvoices.statusFilter")}
+          placeholder={t("adInvoices.statusFilter")}
+          value={list.filter.status}
+          onChange={(v) => change({ status: v })}
+          items={INVOICE_STATUSES.map((s) => ({ key: s, label: t(`adInvoices.status.${s}`) }))}
+        />
+        <Button color="primary" variant="flat" onPress={list.search}>
+          {t("query")}
+        </Button>
+        <Button
+          className="ml-auto"
+          color="primary"
+          data-testid="ad-invoice-create"
+          onPress={() => setDialog({ form: newInvoiceForm() })}
+        >
+          {t("adInvoices.form.createTitle")}
+        </Button>
+      </div>
+      <DataTable
         ariaLabel={t("adInvoices.title")}
         emptyText={t("adInvoices.empty")}
         columns={columns}
         rows={list.rows}
-        paging={listPaging(list)}
+        loading={list.loading}
+        page={list.shown.pageNum}
+        pageSize={PAGE_SIZE}
+        total={list.total}
+        onPageChange={list.goto}
       />
       {dialog ? (
         <AdInvoiceDialog id={dialog.id} initial={dialog.form} onClose={() => setDialog(null)} onSaved={list.reload} />

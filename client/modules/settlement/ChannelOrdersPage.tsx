@@ -4,19 +4,20 @@ import { useState } from "react";
 import { useTranslation } from "react-i18next";
 import { runAction } from "../../core/actions/actions";
 import { formatDate, formatMoney } from "../../core/api";
-import { type DataTableColumn } from "../../core/ui/DataTable";
+import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { channelOrderApi, EMPTY_CHANNEL_SUMMARY, PAGE_SIZE, type ChannelOrder, type SearchFilter } from "./api";
 import { ChannelOrderDialog } from "./components/ChannelOrderDialog";
-import { RowActions } from "./components/RecordDialog";
-import { PagedTable, reportPaging, SearchRow } from "./components/ReportTable";
 import { StatCards } from "./components/StatCards";
 import { UnconvertedNote } from "./components/UnconvertedNote";
-import { channelOrderFormOf, newChannelOrderForm, orDash, settleStatusColour, type ChannelOrderForm } from "./rules";
+import { channelOrderFormOf, newChannelOrderForm, settleStatusColour, type ChannelOrderForm } from "./rules";
 import { useReportList } from "./useReportList";
 
 const START: SearchFilter = { search: "", pageNum: 1, pageSize: PAGE_SIZE };
 const summaryOf = () => channelOrderApi.summary();
+
+const orDash = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
 export function ChannelOrdersPage() {
   const { t } = useTranslation("analysis");
@@ -80,12 +81,19 @@ export function ChannelOrdersPage() {
       label: t("actions"),
       width: 130,
       render: (r) => (
-        <RowActions
-          editLabel={t("edit")}
-          deleteLabel={t("channelOrders.delete")}
-          onEdit={() => setDialog({ id: r.id, form: channelOrderFormOf(r as unknown as Record<string, unknown>) })}
-          onDelete={() => void remove(r)}
-        />
+        <div className="flex gap-1">
+          <Button
+            size="sm"
+            variant="light"
+            color="primary"
+            onPress={() => setDialog({ id: r.id, form: channelOrderFormOf(r as unknown as Record<string, unknown>) })}
+          >
+            {t("edit")}
+          </Button>
+          <Button size="sm" variant="light" color="danger" onPress={() => void remove(r)}>
+            {t("channelOrders.delete")}
+          </Button>
+        </div>
       ),
     },
   ];
@@ -103,30 +111,36 @@ export function ChannelOrdersPage() {
         ]}
       />
       <UnconvertedNote ns="analysis" value={s.unconverted} />
-      <SearchRow
-        placeholder={t("channelOrders.searchPlaceholder")}
-        value={report.filter.search}
-        onChange={(v) => report.change({ search: v })}
-        queryLabel={t("query")}
-        queryVariant="flat"
-        onQuery={report.query}
-        actions={
-          <Button
-            className="ml-auto"
-            color="primary"
-            data-testid="channel-order-create"
-            onPress={() => setDialog({ form: newChannelOrderForm() })}
-          >
-            {t("channelOrders.form.createTitle")}
-          </Button>
-        }
-      />
-      <PagedTable
+      <div className="mb-3 flex flex-wrap items-end gap-2">
+        <SearchField
+          className="w-64"
+          aria-label={t("channelOrders.searchPlaceholder")}
+          placeholder={t("channelOrders.searchPlaceholder")}
+          value={report.filter.search}
+          onValueChange={(v) => report.change({ search: v })}
+        />
+        <Button color="primary" variant="flat" onPress={report.query}>
+          {t("query")}
+        </Button>
+        <Button
+          className="ml-auto"
+          color="primary"
+          data-testid="channel-order-create"
+          onPress={() => setDialog({ form: newChannelOrderForm() })}
+        >
+          {t("channelOrders.form.createTitle")}
+        </Button>
+      </div>
+      <DataTable
         ariaLabel={t("channelOrders.title")}
         emptyText={t("channelOrders.empty")}
         columns={columns}
         rows={report.rows}
-        paging={reportPaging(report)}
+        loading={report.loading}
+        page={report.filter.pageNum}
+        pageSize={PAGE_SIZE}
+        total={report.total}
+        onPageChange={report.goto}
       />
       {dialog ? (
         <ChannelOrderDialog

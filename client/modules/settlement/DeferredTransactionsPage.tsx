@@ -1,15 +1,16 @@
 /** "/settlement/deferred-transactions": Amazon settlement transactions held back from posting, with their count and total. */
+import { Button } from "@heroui/react";
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { formatDate, formatMoney, formatNumber } from "../../core/api";
-import { type DataTableColumn } from "../../core/ui/DataTable";
-import { FilterSelect } from "../../core/ui/FilterBar";
+import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { FilterSelect, SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { deferredApi, EMPTY_DEFERRED_SUMMARY, PAGE_SIZE, type DeferredFilter, type DeferredTransaction } from "./api";
-import { PagedTable, reportPaging, SearchRow } from "./components/ReportTable";
-import { StatCards } from "./components/StatCards";
+import { StatCards, TableSpinner } from "./components/StatCards";
 import { UnconvertedNote } from "./components/UnconvertedNote";
-import { currencyOf, orDash, orderOf } from "./rules";
-import { usePageRows, useReportList } from "./useReportList";
+import { currencyOf, orderOf, withIndexIds } from "./rules";
+import { useReportList } from "./useReportList";
 
 const START: DeferredFilter = { search: "", type: "", pageNum: 1, pageSize: PAGE_SIZE };
 
@@ -17,6 +18,8 @@ const START: DeferredFilter = { search: "", type: "", pageNum: 1, pageSize: PAGE
 const TYPES = ["Refund", "OtherTransaction"].map((key) => ({ key, label: key }));
 
 type Row = DeferredTransaction & { id: string };
+
+const orDash = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
 export function DeferredTransactionsPage() {
   const { t } = useTranslation("settlement");
@@ -26,7 +29,10 @@ export function DeferredTransactionsPage() {
     summary: deferredApi.summary,
     emptySummary: EMPTY_DEFERRED_SUMMARY,
   });
-  const rows = usePageRows(report);
+  const rows = useMemo(
+    () => withIndexIds(report.rows, `p${report.filter.pageNum}`),
+    [report.rows, report.filter.pageNum],
+  );
 
   const columns: DataTableColumn<Row>[] = [
     {
@@ -75,31 +81,41 @@ export function DeferredTransactionsPage() {
         ]}
       />
       <UnconvertedNote value={report.summary.unconverted} />
-      <SearchRow
-        placeholder={t("deferredTransactions.searchPlaceholder")}
-        value={report.filter.search}
-        onChange={(v) => report.change({ search: v })}
-        queryLabel={t("query")}
-        onQuery={report.query}
-        before={
-          <FilterSelect
-            className="w-52"
-            label={t("deferredTransactions.typeAria")}
-            placeholder={t("deferredTransactions.typePlaceholder")}
-            value={report.filter.type}
-            onChange={(v) => report.change({ type: v })}
-            items={TYPES}
-          />
-        }
-      />
-      <PagedTable
-        ariaLabel={t("deferredTransactions.title")}
-        emptyText={t("deferredTransactions.empty")}
-        columns={columns}
-        rows={rows}
-        paging={reportPaging(report)}
-        loadingLabel={t("loading")}
-      />
+      <div className="mb-3 flex flex-wrap items-end gap-2">
+        <FilterSelect
+          className="w-52"
+          label={t("deferredTransactions.typeAria")}
+          placeholder={t("deferredTransactions.typePlaceholder")}
+          value={report.filter.type}
+          onChange={(v) => report.change({ type: v })}
+          items={TYPES}
+        />
+        <SearchField
+          className="w-64"
+          aria-label={t("deferredTransactions.searchPlaceholder")}
+          placeholder={t("deferredTransactions.searchPlaceholder")}
+          value={report.filter.search}
+          onValueChange={(v) => report.change({ search: v })}
+        />
+        <Button color="primary" onPress={report.query}>
+          {t("query")}
+        </Button>
+      </div>
+      {report.firstLoad ? (
+        <TableSpinner label={t("loading")} />
+      ) : (
+        <DataTable
+          ariaLabel={t("deferredTransactions.title")}
+          emptyText={t("deferredTransactions.empty")}
+          columns={columns}
+          rows={rows}
+          loading={report.loading}
+          page={report.filter.pageNum}
+          pageSize={PAGE_SIZE}
+          total={report.total}
+          onPageChange={report.goto}
+        />
+      )}
     </div>
   );
 }

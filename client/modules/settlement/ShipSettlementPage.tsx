@@ -1,20 +1,24 @@
 /** "/settlement/ship-settlement": supply-side shipments with their freight, customs and settlement totals. */
+import { Button } from "@heroui/react";
+import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { formatDateTime, formatMoney, formatNumber } from "../../core/api";
-import { type DataTableColumn } from "../../core/ui/DataTable";
+import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { EMPTY_SHIPMENT_SUMMARY, PAGE_SIZE, shipmentApi, type SearchFilter, type ShipmentRecord } from "./api";
-import { PagedTable, reportPaging, SearchRow } from "./components/ReportTable";
-import { StatCards } from "./components/StatCards";
+import { StatCards, TableSpinner } from "./components/StatCards";
 import { UnconvertedNote } from "./components/UnconvertedNote";
-import { currencyOf, orDash } from "./rules";
-import { usePageRows, useReportList } from "./useReportList";
+import { currencyOf, withIndexIds } from "./rules";
+import { useReportList } from "./useReportList";
 
 const START: SearchFilter = { search: "", pageNum: 1, pageSize: PAGE_SIZE };
 const listOf = (f: SearchFilter) => shipmentApi.list(f);
 const summaryOf = (f: SearchFilter) => shipmentApi.summary(f.search);
 
 type Row = ShipmentRecord & { id: string };
+
+const orDash = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
 export function ShipSettlementPage() {
   const { t } = useTranslation("settlement");
@@ -24,7 +28,10 @@ export function ShipSettlementPage() {
     summary: summaryOf,
     emptySummary: EMPTY_SHIPMENT_SUMMARY,
   });
-  const rows = usePageRows(report);
+  const rows = useMemo(
+    () => withIndexIds(report.rows, `p${report.filter.pageNum}`),
+    [report.rows, report.filter.pageNum],
+  );
   const s = report.summary;
   const freightCurrency = (r: Row) => currencyOf([r.freightCurrency], "CNY");
 
@@ -82,22 +89,33 @@ export function ShipSettlementPage() {
         ]}
       />
       <UnconvertedNote value={report.summary.unconverted} />
-      <SearchRow
-        width="w-72"
-        placeholder={t("shipSettlement.searchPlaceholder")}
-        value={report.filter.search}
-        onChange={(v) => report.change({ search: v })}
-        queryLabel={t("query")}
-        onQuery={report.query}
-      />
-      <PagedTable
-        ariaLabel={t("shipSettlement.title")}
-        emptyText={t("shipSettlement.empty")}
-        columns={columns}
-        rows={rows}
-        paging={reportPaging(report)}
-        loadingLabel={t("loading")}
-      />
+      <div className="mb-3 flex flex-wrap items-end gap-2">
+        <SearchField
+          className="w-72"
+          aria-label={t("shipSettlement.searchPlaceholder")}
+          placeholder={t("shipSettlement.searchPlaceholder")}
+          value={report.filter.search}
+          onValueChange={(v) => report.change({ search: v })}
+        />
+        <Button color="primary" onPress={report.query}>
+          {t("query")}
+        </Button>
+      </div>
+      {report.firstLoad ? (
+        <TableSpinner label={t("loading")} />
+      ) : (
+        <DataTable
+          ariaLabel={t("shipSettlement.title")}
+          emptyText={t("shipSettlement.empty")}
+          columns={columns}
+          rows={rows}
+          loading={report.loading}
+          page={report.filter.pageNum}
+          pageSize={PAGE_SIZE}
+          total={report.total}
+          onPageChange={report.goto}
+        />
+      )}
     </div>
   );
 }

@@ -1,8 +1,10 @@
 /** "/settlement/summary-report": imported settlement summaries above their monthly totals per month and marketplace. */
+import { Button } from "@heroui/react";
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { formatDate, formatMoney, formatNumber } from "../../core/api";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import {
   PAGE_SIZE,
@@ -12,11 +14,10 @@ import {
   type SearchFilter,
   type SettlementSummaryRecord,
 } from "./api";
-import { PagedTable, reportPaging, SearchRow } from "./components/ReportTable";
 import { SectionCard } from "./components/StatCards";
 import { UnconvertedNote } from "./components/UnconvertedNote";
-import { currencyOf, monthlyRowKey, orDash } from "./rules";
-import { usePageRows, useReportList } from "./useReportList";
+import { currencyOf, monthlyRowKey, withIndexIds } from "./rules";
+import { useReportList } from "./useReportList";
 
 const START: SearchFilter = { search: "", pageNum: 1, pageSize: PAGE_SIZE };
 const NO_MONTHS: MonthlySummary = { rows: [] };
@@ -24,6 +25,8 @@ const monthlyOf = () => summaryReportApi.monthly();
 
 type Row = SettlementSummaryRecord & { id: string };
 type MonthRow = MonthlySummaryRow & { id: string };
+
+const orDash = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
 export function SummaryReportPage() {
   const { t } = useTranslation("settlement");
@@ -33,7 +36,10 @@ export function SummaryReportPage() {
     summary: monthlyOf,
     emptySummary: NO_MONTHS,
   });
-  const rows = usePageRows(report);
+  const rows = useMemo(
+    () => withIndexIds(report.rows, `p${report.filter.pageNum}`),
+    [report.rows, report.filter.pageNum],
+  );
   const months = useMemo(
     () => report.summary.rows.map((r, i): MonthRow => ({ ...r, id: monthlyRowKey(r, i) })),
     [report.summary],
@@ -123,19 +129,28 @@ export function SummaryReportPage() {
         </div>
       </SectionCard>
       <SectionCard>
-        <SearchRow
-          placeholder={t("summaryReport.searchPlaceholder")}
-          value={report.filter.search}
-          onChange={(v) => report.change({ search: v })}
-          queryLabel={t("query")}
-          onQuery={report.query}
-        />
-        <PagedTable
+        <div className="mb-3 flex flex-wrap items-end gap-2">
+          <SearchField
+            className="w-64"
+            aria-label={t("summaryReport.searchPlaceholder")}
+            placeholder={t("summaryReport.searchPlaceholder")}
+            value={report.filter.search}
+            onValueChange={(v) => report.change({ search: v })}
+          />
+          <Button color="primary" onPress={report.query}>
+            {t("query")}
+          </Button>
+        </div>
+        <DataTable
           ariaLabel={t("summaryReport.title")}
           emptyText={t("summaryReport.empty")}
           columns={columns}
           rows={rows}
-          paging={reportPaging(report)}
+          loading={report.loading}
+          page={report.filter.pageNum}
+          pageSize={PAGE_SIZE}
+          total={report.total}
+          onPageChange={report.goto}
         />
       </SectionCard>
     </div>

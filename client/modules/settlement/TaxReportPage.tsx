@@ -1,21 +1,24 @@
 /** "/settlement/tax-report": tax-bearing settlement transactions with their count, total and breakdown by type. */
+import { Button } from "@heroui/react";
 import { useMemo } from "react";
 import { useTranslation } from "react-i18next";
 import { formatDate, formatMoney } from "../../core/api";
 import { DataTable, type DataTableColumn } from "../../core/ui/DataTable";
+import { SearchField } from "../../core/ui/FilterBar";
 import { PageHeader } from "../../core/ui/PageHeader";
 import { EMPTY_TAX_SUMMARY, PAGE_SIZE, taxApi, type SearchFilter, type TaxByType, type TaxTransaction } from "./api";
-import { PagedTable, reportPaging, SearchRow } from "./components/ReportTable";
 import { SectionCard, StatCards } from "./components/StatCards";
 import { UnconvertedNote } from "./components/UnconvertedNote";
-import { currencyOf, orDash } from "./rules";
-import { usePageRows, useReportList } from "./useReportList";
+import { currencyOf, withIndexIds } from "./rules";
+import { useReportList } from "./useReportList";
 
 const START: SearchFilter = { search: "", pageNum: 1, pageSize: PAGE_SIZE };
 const summaryOf = () => taxApi.summary();
 
 type Row = TaxTransaction & { id: string };
 type TypeRow = TaxByType & { id: string };
+
+const orDash = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
 export function TaxReportPage() {
   const { t } = useTranslation("analysis");
@@ -25,7 +28,10 @@ export function TaxReportPage() {
     summary: summaryOf,
     emptySummary: EMPTY_TAX_SUMMARY,
   });
-  const rows = usePageRows(report);
+  const rows = useMemo(
+    () => withIndexIds(report.rows, `p${report.filter.pageNum}`),
+    [report.rows, report.filter.pageNum],
+  );
   const byType = useMemo(
     () => report.summary.byType.map((r, i): TypeRow => ({ ...r, id: `${r.transactionType ?? ""}-${i}` })),
     [report.summary.byType],
@@ -76,19 +82,28 @@ export function TaxReportPage() {
         </div>
       </SectionCard>
       <SectionCard>
-        <SearchRow
-          placeholder={t("tax.searchPlaceholder")}
-          value={report.filter.search}
-          onChange={(v) => report.change({ search: v })}
-          queryLabel={t("query")}
-          onQuery={report.query}
-        />
-        <PagedTable
+        <div className="mb-3 flex flex-wrap items-end gap-2">
+          <SearchField
+            className="w-64"
+            aria-label={t("tax.searchPlaceholder")}
+            placeholder={t("tax.searchPlaceholder")}
+            value={report.filter.search}
+            onValueChange={(v) => report.change({ search: v })}
+          />
+          <Button color="primary" onPress={report.query}>
+            {t("query")}
+          </Button>
+        </div>
+        <DataTable
           ariaLabel={t("tax.title")}
           emptyText={t("tax.empty")}
           columns={columns}
           rows={rows}
-          paging={reportPaging(report)}
+          loading={report.loading}
+          page={report.filter.pageNum}
+          pageSize={PAGE_SIZE}
+          total={report.total}
+          onPageChange={report.goto}
         />
       </SectionCard>
     </div>

@@ -73,9 +73,6 @@ export function summaryRowKey(dimension: unknown, index: number): string {
 
 const text = (v: unknown): string => (typeof v === "string" ? v : v === null || v === undefined ? "" : String(v));
 
-/** A cell's text: the value, else a dash. */
-export const orDash = (v: unknown): string => (v === null || v === undefined || v === "" ? "—" : String(v));
-
 /** The order a transaction shows: the Amazon order id, else the order id, else none. */
 export function orderOf(row: { amazonOrderId?: unknown; orderId?: unknown }): string | undefined {
   return text(row.amazonOrderId) || text(row.orderId) || undefined;

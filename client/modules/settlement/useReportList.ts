@@ -4,11 +4,10 @@
  * the summary of the previous load; a failed summary keeps the previous one.
  * Answers that come after a later load's are dropped.
  */
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { toastFailure } from "../../core/actions/actions";
 import type { Page } from "../../core/api/lists";
 import type { PageFilter } from "../../core/hooks/usePagedList";
-import { withIndexIds } from "./rules";
 
 export interface ReportListOptions<F extends PageFilter, R, S> {
   /** The filter of the first load (keep it a constant). */
@@ -96,10 +95,4 @@ export function useReportList<F extends PageFilter, R, S>({
     /** The page on show again (after a save or a delete). */
     reload: () => load(filterRef.current),
   };
-}
-
-/** The rows on show keyed by their position on the page (report rows have no id of their own). */
-export function usePageRows<R>(report: { rows: R[]; filter: { pageNum: number } }) {
-  const { rows, filter } = report;
-  return useMemo(() => withIndexIds(rows, `p${filter.pageNum}`), [rows, filter.pageNum]);
 }

@@ -5,10 +5,9 @@ import { useTranslation } from "react-i18next";
 import { formatMoney, formatNumber } from "../../../core/api";
 import { usePagedList } from "../../../core/hooks/usePagedList";
 import { firstKey } from "../../../core/ui/FilterBar";
-import { type DataTableColumn } from "../../../core/ui/DataTable";
+import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { centerApi, PAGE_SIZE, type SummaryFilter, type SummaryRecord } from "../api";
 import { DEFAULT_DIMENSION, SUMMARY_DIMENSIONS, summaryRowKey, type Unconverted } from "../rules";
-import { listPaging, PagedTable } from "./ReportTable";
 import { UnconvertedNote } from "./UnconvertedNote";
 
 const START: SummaryFilter = {
@@ -96,12 +95,16 @@ export function SummaryTab() {
         />
       </div>
       <UnconvertedNote value={unconverted} />
-      <PagedTable
+      <DataTable
         ariaLabel={t("summary.ariaLabel")}
         emptyText={t("summary.empty")}
         columns={columns}
         rows={rows}
-        paging={listPaging(list)}
+        loading={list.loading}
+        page={list.shown.pageNum}
+        pageSize={PAGE_SIZE}
+        total={list.total}
+        onPageChange={list.goto}
       />
     </div>
   );

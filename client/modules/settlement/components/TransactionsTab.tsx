@@ -5,14 +5,15 @@ import { useTranslation } from "react-i18next";
 import { formatDate, formatMoney, formatNumber } from "../../../core/api";
 import { usePagedList } from "../../../core/hooks/usePagedList";
 import { DateRange, SearchField } from "../../../core/ui/FilterBar";
-import { type DataTableColumn } from "../../../core/ui/DataTable";
+import { DataTable, type DataTableColumn } from "../../../core/ui/DataTable";
 import { centerApi, PAGE_SIZE, type SettlementTransaction, type TransactionFilter } from "../api";
-import { orDash, orderOf, withIndexIds } from "../rules";
-import { listPaging, PagedTable } from "./ReportTable";
+import { orderOf, withIndexIds } from "../rules";
 
 const START: TransactionFilter = { fromDate: "", toDate: "", kind: "", search: "", pageNum: 1, pageSize: PAGE_SIZE };
 
 type Row = SettlementTransaction & { id: string };
+
+const orDash = (v: unknown) => (v === null || v === undefined || v === "" ? "—" : String(v));
 
 export function TransactionsTab() {
   const { t } = useTranslation("settlement");
@@ -91,12 +92,16 @@ export function TransactionsTab() {
           onValueChange={(v) => change({ search: v })}
         />
       </div>
-      <PagedTable
+      <DataTable
         ariaLabel={t("transactions.ariaLabel")}
         emptyText={t("transactions.empty")}
         columns={columns}
         rows={rows}
-        paging={listPaging(list)}
+        loading={list.loading}
+        page={list.shown.pageNum}
+        pageSize={PAGE_SIZE}
+        total={list.total}
+        onPageChange={list.goto}
       />
     </div>
   );
