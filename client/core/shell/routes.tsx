@@ -14,7 +14,6 @@ const MODULES: Record<string, () => Promise<ModulePages>> = {
   profit: () => import("../../modules/profit/pages"),
   accounting: () => import("../../modules/accounting/pages"),
   settlement: () => import("../../modules/settlement/pages"),
-  recon: () => import("../../modules/recon/pages"),
   code: () => import("../../modules/code/pages"),
   migration: () => import("../../modules/migration/pages"),
 };
@@ -23,8 +22,7 @@ const MODULES: Record<string, () => Promise<ModulePages>> = {
 export function moduleOf(path: string): keyof typeof MODULES {
   if (path === "/profit/expense" || path.startsWith("/funds/")) return "funds";
   if (path.startsWith("/accounting/")) return "accounting";
-  if (path.startsWith("/recon/")) return "recon";
-  if (/^\/(settlement|cost)\//.test(path)) return "settlement";
+  if (/^\/(settlement|cost|recon)\//.test(path)) return "settlement";
   if (path.startsWith("/code/")) return "code";
   if (path === "/migration") return "migration";
   return "profit";
