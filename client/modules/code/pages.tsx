@@ -1,16 +1,16 @@
 import type { ComponentType } from "react";
-import { ENTITIES } from "./definitions";
-import { EntityPage } from "./EntityPage";
-import { GeneratePage } from "./GeneratePage";
+import { PendingPage } from "../../core/ui/PendingPage";
 
-/** Pages of this module by route path: the nine administration tables and code generation. */
+/** Pages of this module by route path; a page not built yet shows its header and a notice. */
 export const pages: Record<string, ComponentType> = {
-  ...Object.fromEntries(
-    ENTITIES.map((def) => {
-      const Page = () => <EntityPage def={def} />;
-      Page.displayName = `CodeEntityPage(${def.group})`;
-      return [def.route, Page];
-    }),
-  ),
-  "/code/generate": GeneratePage,
+  "/code/rule": () => <PendingPage titleKey="items.codeRule" />,
+  "/code/rule-param": () => <PendingPage titleKey="items.codeRuleParam" />,
+  "/code/rule-category": () => <PendingPage titleKey="items.codeRuleCategory" />,
+  "/code/rule-version": () => <PendingPage titleKey="items.codeRuleVersion" />,
+  "/code/rule-relation": () => <PendingPage titleKey="items.codeRuleRelation" />,
+  "/code/rule-audit": () => <PendingPage titleKey="items.codeRuleAudit" />,
+  "/code/category": () => <PendingPage titleKey="items.codeCategory" />,
+  "/code/cache": () => <PendingPage titleKey="items.codeCache" />,
+  "/code/log": () => <PendingPage titleKey="items.codeLog" />,
+  "/code/generate": () => <PendingPage titleKey="items.codeGenerate" />,
 };
